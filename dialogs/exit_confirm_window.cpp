@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "app/window_registry.h"
+#include "dialogs/handlers.h"
+#include "platform/ui_host.h"
+
+namespace quorin {
+namespace {
+
+constexpr Font kBold12{.face = "宋体", .pixelHeight = 12, .bold = true};
+// Skin colours of the two push buttons, by state: normal, mouse-over, pressed.
+constexpr std::array<Rgb, 3> kButtonStates{{{236, 233, 216}, {255, 252, 235}, {236, 233, 216}}};
+
+// clang-format off
+constexpr ControlDefinition kControls[] = {
+    {.kind = ControlKind::ImageButton, .name = "图形按钮9", .left = 307, .top = 0, .width = 32, .height = 22,
+     .pictures = {"exit_close_normal.bmp", "exit_close_hover.bmp", "exit_close_normal.bmp"}},
+    {.kind = ControlKind::SkinnedPushButton, .name = "超级按钮2", .left = 192, .top = 120, .width = 71, .height = 23,
+     .focusable = true, .caption = "取消退出", .pictures = {"button_face.bmp"}, .handCursor = true,
+     .stateColors = kButtonStates},
+    {.kind = ControlKind::SkinnedPushButton, .name = "超级按钮1", .left = 64, .top = 120, .width = 71, .height = 23,
+     .focusable = true, .caption = "确认退出", .pictures = {"button_face.bmp"}, .handCursor = true,
+     .stateColors = kButtonStates},
+    {.kind = ControlKind::Label, .name = "透明标签1", .left = 72, .top = 80, .width = 192, .height = 24,
+     .caption = "请您确认是否退出Quorin网络电视？", .textColor = {0, 0, 0}, .font = kBold12},
+    {.kind = ControlKind::Label, .name = "透明标签8", .left = 8, .top = 0, .width = 88, .height = 24,
+     .caption = "您确认退出吗？", .textColor = {255, 255, 255}, .font = kBold12},
+};
+
+constexpr WindowDefinition kExitConfirmWindow{
+    .id = WindowId::ExitConfirm, .name = "ExitConfirmWindow", .left = 50, .top = 50, .width = 339, .height = 204,
+    .title = "退出Velmor网络电视", .background = "exit_background.bmp", .controls = kControls,
+};
+// clang-format on
+
+}  // namespace
+
+const WindowDefinition& ExitConfirmWindowDefinition() { return kExitConfirmWindow; }
+
+void OnCloseButtonClicked(UiHost& host) { host.LoadWindowModal(ExitConfirmWindowDefinition()); }
+void OnMenuExit(UiHost& host) { host.LoadWindowModal(ExitConfirmWindowDefinition()); }
+void OnExitConfirmClicked(UiHost& host) { host.EndProgram(0); }
+void OnExitCancelClicked(UiHost& host) { host.CloseWindow(WindowId::ExitConfirm); }
+void OnExitCloseClicked(UiHost& host) { host.CloseWindow(WindowId::ExitConfirm); }
+
+}  // namespace quorin

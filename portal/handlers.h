@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+
+#include "app/text.h"
+
+namespace quorin {
+
+class UiHost;
+
+// Server notice and title.
+void OnMainWindowCreated(UiHost& host);
+
+// Online count.
+void OnCountTimer(UiHost& host);
+void OnCountButtonClicked(UiHost& host);
+void CountWorker(UiHost& host);
+Text ExtractCounterValue(const Text& page);
+
+// Title buttons, popup menu and information messages.
+void OnMenuSkinEvent(UiHost& host, std::int32_t, std::int32_t);
+void OnHomeButtonClicked(UiHost& host);
+void OnMenuButtonClicked(UiHost& host);
+void OnMinimizeButtonClicked(UiHost& host);
+void OnMenuQqGroupHelp(UiHost& host);
+void OnMenuMailHelp(UiHost& host);
+void OnMenuForumHelp(UiHost& host);
+void OnMenuTenpaySponsor(UiHost& host);
+void OnMenuAdClickSponsor(UiHost& host);
+
+}  // namespace quorin
