@@ -79,6 +79,9 @@ struct WindowDefinition {
     std::string_view icon{};
     std::span<const ControlDefinition> controls{};
     std::span<const MenuItemDefinition> menu{};
+    // The button a close request from the desktop (Alt+F4, the task bar, Esc in a dialog)
+    // stands for: the window is closed only the way that button would close it.
+    std::string_view closeControl{};
 };
 
 using Handler = void (*)(UiHost&);

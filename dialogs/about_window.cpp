@@ -39,7 +39,7 @@ constexpr ControlDefinition kControls[] = {
 
 constexpr WindowDefinition kAboutWindow{
     .id = WindowId::About, .name = "AboutWindow", .left = 50, .top = 50, .width = 382, .height = 270,
-    .title = "", .background = "about_background.bmp", .controls = kControls,
+    .title = "", .background = "about_background.bmp", .controls = kControls, .closeControl = "图形按钮2",
 };
 // clang-format on
 

@@ -28,7 +28,7 @@ constexpr ControlDefinition kControls[] = {
 
 constexpr WindowDefinition kExitConfirmWindow{
     .id = WindowId::ExitConfirm, .name = "ExitConfirmWindow", .left = 50, .top = 50, .width = 339, .height = 204,
-    .title = "退出Velmor网络电视", .background = "exit_background.bmp", .controls = kControls,
+    .title = "退出Velmor网络电视", .background = "exit_background.bmp", .controls = kControls, .closeControl = "图形按钮9",
 };
 // clang-format on
 

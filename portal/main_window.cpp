@@ -73,7 +73,7 @@ constexpr MenuItemDefinition kMenu[] = {
 constexpr WindowDefinition kMainWindow{
     .id = WindowId::Main, .name = "MainWindow", .left = 50, .top = 50, .width = 698, .height = 498,
     .title = "Quorin网络电视4", .background = "main_background.bmp", .icon = "quorin.ico",
-    .controls = kControls, .menu = kMenu,
+    .controls = kControls, .menu = kMenu, .closeControl = "图形按钮1",
 };
 // clang-format on
 

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <unistd.h>
+
+#include "app/window_registry.h"
+#include "platform/qt/qt_ui_host.h"
+
+int main(int argc, char** argv) {
+    // The web engine's sandbox refuses to run as root; only then is it turned off.
+    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The program takes no command line: neither Qt nor the web engine sees the arguments.
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("quorin-tv"));
+    QApplication::setApplicationVersion(QStringLiteral("4.0.1"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorin-tv"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/quorin.ico")));
+
+    // Message boxes speak the program's language whatever the desktop's locale.
+    QTranslator qtChinese;
+    if (qtChinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtChinese);
+
+    quorin::QtUiHost host(&quorin::Dispatch);
+    quorin::ProgramEntry(host);
+    return 0;
+}

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/gbk.h"
+
+#include <QStringDecoder>
+
+#include "platform/http/http_read_file.h"
+
+namespace quorin {
+
+QString FromGbk(std::string_view gbk) {
+    // A decoder per call: decoders keep state and this runs on the worker thread too.
+    QStringDecoder decoder("GBK", QStringDecoder::Flag::Stateless);
+    return decoder.decode(QByteArrayView(gbk.data(), static_cast<qsizetype>(gbk.size())));
+}
+
+QUrl UrlFromText(std::string_view gbk) {
+    const QByteArray encoded = QByteArray::fromStdString(PercentEncodeUrlBytes(gbk));
+    if (encoded.contains("://")) return QUrl::fromEncoded(encoded);
+    return QUrl::fromUserInput(QString::fromLatin1(encoded));
+}
+
+QString OneLineForDisplay(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == u'\n' || text[end - 1] == u'\r')) --end;
+    QString line = text.left(end);
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (QChar& c : line)
+        if (c.category() == QChar::Other_Control) c = u' ';
+    return line;
+}
+
+}  // namespace quorin

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <map>
+#include <string>
+
+#include "platform/qt/skin_widgets.h"
+#include "platform/ui_host.h"
+
+class QEventLoop;
+class QMenu;
+
+namespace quorin {
+
+// The host on Qt Widgets and Qt WebEngine. Builds each window from its definition, one widget
+// per control named after the control, and reports clicks to the program's dispatch.
+class QtUiHost : public QObject, public UiHost {
+    Q_OBJECT
+public:
+    using Dispatcher = bool (*)(UiHost&, WindowId, std::string_view, Event);
+    explicit QtUiHost(Dispatcher dispatch);
+    ~QtUiHost() override;
+
+    Bytes HttpReadFile(const Text& url) override;
+    void SetControlText(WindowId window, std::string_view control, const Text& text) override;
+    void ShowMessage(const Text& text, int buttonSet, const Text& title) override;
+    void LoadWindow(const WindowDefinition& definition) override;
+    void LoadWindowModal(const WindowDefinition& definition) override;
+    void CloseWindow(WindowId window) override;
+    void MinimizeWindow(WindowId window) override;
+    void PopupMenu(WindowId window, std::string_view topLevelItem) override;
+    void OpenUrlInBrowser(const Text& url) override;
+    void StartThread(Routine routine) override;
+    void EndProgram(int exitCode) override;
+    void RunEventLoop() override;
+    void YieldToEvents() override;
+
+    // The open window, or null.
+    SkinWindow* window(WindowId window) const;
+    // The popup of a top-level menu item of an open window, or null.
+    QMenu* menu(WindowId window, std::string_view topLevelItem) const;
+
+private:
+    struct OpenWindow {
+        QPointer<SkinWindow> widget;
+        QEventLoop* modalLoop = nullptr;
+        std::map<std::string, QPointer<QMenu>, std::less<>> menus;
+    };
+
+    SkinWindow* build(const WindowDefinition& definition, QWidget* parent);
+    void buildMenus(const WindowDefinition& definition, OpenWindow& record);
+    void dispatchLater(WindowId window, std::string source, Event event);
+    void setTextNow(WindowId window, const QString& control, const QString& text);
+
+    Dispatcher dispatch_;
+    std::map<WindowId, OpenWindow> windows_;
+};
+
+}  // namespace quorin
