@@ -1,0 +1,1005 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Draws the skin pictures and the application icon of Quorin TV.
+
+    make_assets.py [--out DIR]     write every picture into DIR (default: <repo>/assets)
+    make_assets.py --check [DIR]   parse the written files back and verify them
+
+Everything is drawn from code (Debian python3-pil and the WenQuanYi Micro Hei font), so the
+output is the same bytes on every run.  BMP and ICO files are written by this script itself;
+PIL is only used as a canvas, for text rendering and for the desktop PNG icons.
+"""
+
+import argparse
+import io
+import os
+import struct
+import sys
+
+from PIL import Image, ImageDraw, ImageFont
+
+FONT_PATH = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+REPO = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+# ----------------------------------------------------------------------------------------------
+# Palette of the skin
+
+BORDER = (14, 36, 78)           # 1-px window frame
+TITLE_TOP_LINE = (84, 136, 204)  # first row under the frame: a thin gloss line
+TITLE_UPPER = ((56, 106, 178), (42, 90, 160))   # upper half of the title strip
+TITLE_LOWER = ((30, 74, 142), (20, 56, 116))    # lower half (a soft glossy step)
+TITLE_BOTTOM_LINE = (10, 30, 68)
+STATUS_TOP_LINE = (58, 106, 174)
+STATUS = ((32, 72, 136), (16, 44, 96))
+ACCENT = (255, 178, 52)          # warm amber, used sparingly (play symbol, banner line)
+ACCENT_DARK = (238, 128, 20)
+
+GLYPH = (222, 234, 250)          # title-strip glyphs, normal state
+GLYPH_SHADOW = (8, 26, 62)
+GLYPH_DIM = (118, 150, 198)      # the maximise glyph, which has no button
+GLYPH_HOVER = (255, 255, 255)
+GLYPH_HOVER_SHADOW = (18, 56, 124)
+HOVER_BOX = ((96, 152, 226), (50, 104, 186))
+HOVER_BORDER = (140, 190, 248)
+HOVER_GLOSS = (132, 182, 240)
+
+CLOSE_RED = ((212, 70, 58), (164, 30, 26))
+CLOSE_RED_BORDER = (104, 16, 18)
+CLOSE_RED_GLOSS = (234, 122, 106)
+CLOSE_RED_HOVER = ((242, 108, 92), (206, 54, 44))
+CLOSE_RED_HOVER_BORDER = (132, 28, 26)
+CLOSE_RED_HOVER_GLOSS = (255, 164, 148)
+CLOSE_CROSS_SHADOW = (120, 18, 18)
+CLOSE_CROSS_HOVER_SHADOW = (150, 34, 30)
+
+
+
+def lerp(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
+
+
+def mix(a, b, t=0.5):
+    return lerp(a, b, t)
+
+
+def vgradient(img, x0, y0, x1, y1, top, bottom):
+    """Fills the inclusive box with a vertical gradient from top to bottom."""
+    d = ImageDraw.Draw(img)
+    n = y1 - y0
+    for y in range(y0, y1 + 1):
+        d.line([(x0, y), (x1, y)], fill=lerp(top, bottom, (y - y0) / n if n else 0))
+
+
+def hgradient(img, x0, y0, x1, y1, left, right):
+    d = ImageDraw.Draw(img)
+    n = x1 - x0
+    for x in range(x0, x1 + 1):
+        d.line([(x, y0), (x, y1)], fill=lerp(left, right, (x - x0) / n if n else 0))
+
+
+def art(rows):
+    """Parses pixel art: a list of equal-length strings; returns {char: [(x, y), ...]}."""
+    out = {}
+    for y, row in enumerate(rows):
+        for x, ch in enumerate(row):
+            if ch != ".":
+                out.setdefault(ch, []).append((x, y))
+    return out
+
+
+def put(img, ox, oy, pixels, colour):
+    px = img.load()
+    for x, y in pixels:
+        px[ox + x, oy + y] = colour
+
+
+def glyph(img, ox, oy, pixels, colour, shadow):
+    """A crisp glyph with a 1-px drop shadow to the lower right."""
+    if shadow is not None:
+        put(img, ox + 1, oy + 1, pixels, shadow)
+    put(img, ox, oy, pixels, colour)
+
+
+def bevel_box(img, x0, y0, x1, y1, top, bottom, border, gloss=None):
+    """A box with a 1-px border whose corner pixels are half blended into what lies below,
+    so it reads as slightly rounded; optional gloss line along the inner top edge."""
+    px = img.load()
+    corners = [(x0, y0), (x1, y0), (x0, y1), (x1, y1)]
+    under = [px[c] for c in corners]
+    vgradient(img, x0 + 1, y0 + 1, x1 - 1, y1 - 1, top, bottom)
+    d = ImageDraw.Draw(img)
+    d.line([(x0 + 1, y0), (x1 - 1, y0)], fill=border)
+    d.line([(x0 + 1, y1), (x1 - 1, y1)], fill=border)
+    d.line([(x0, y0 + 1), (x0, y1 - 1)], fill=border)
+    d.line([(x1, y0 + 1), (x1, y1 - 1)], fill=border)
+    for c, u in zip(corners, under):
+        px[c] = mix(u, border)
+    if gloss is not None:
+        d.line([(x0 + 1, y0 + 1), (x1 - 1, y0 + 1)], fill=gloss)
+
+
+def font(size):
+    return ImageFont.truetype(FONT_PATH, size)
+
+
+def text(img, xy, s, size, colour, bold=False, anchor="la"):
+    d = ImageDraw.Draw(img)
+    f = font(size)
+    d.text(xy, s, font=f, fill=colour, anchor=anchor)
+    if bold:  # the font has one weight; a second pass one pixel to the right thickens stems
+        d.text((xy[0] + 1, xy[1]), s, font=f, fill=colour, anchor=anchor)
+
+
+# ----------------------------------------------------------------------------------------------
+# Pixel glyphs of the title strip (drawn on 19x18 button cells and a 31x21 close cell)
+
+CHAT_ART = art([
+    "...................",
+    "...................",
+    "...................",
+    ".....##########....",
+    "....############...",
+    "...##############..",
+    "...##############..",
+    "...##..##..##..##..",
+    "...##..##..##..##..",
+    "...##############..",
+    "...##############..",
+    "....############...",
+    ".....##########....",
+    ".....###...........",
+    ".....##............",
+    ".....#.............",
+    "...................",
+    "...................",
+])["#"]
+
+MENU_ART = art([
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    ".....#########.....",
+    "......#######......",
+    ".......#####.......",
+    "........###........",
+    ".........#.........",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+])["#"]
+
+MINIMIZE_ART = art([
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    ".....#########.....",
+    ".....#########.....",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+])["#"]
+
+MAXIMIZE_ART = art([
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    ".....#########.....",
+    ".....#########.....",
+    ".....#.......#.....",
+    ".....#.......#.....",
+    ".....#.......#.....",
+    ".....#.......#.....",
+    ".....#.......#.....",
+    ".....#.......#.....",
+    ".....#########.....",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+    "...................",
+])["#"]
+
+
+def cross_pixels(n):
+    """An n x n diagonal cross built from 2x2 steps: symmetric under mirror and rotation."""
+    pts = set()
+    for i in range(n - 1):
+        for dx in (0, 1):
+            for dy in (0, 1):
+                pts.add((i + dx, i + dy))
+                pts.add((n - 1 - i - dx, i + dy))
+    return sorted(pts)
+
+
+CROSS = cross_pixels(9)
+
+TITLE_LOGO = art([
+    ".#..#.",
+    "..##..",
+    ".####.",
+    "#1111#",
+    "#2222#",
+    "#3333#",
+    ".####.",
+])
+
+SPEAKER = art([
+    "....#.......",
+    "...##.......",
+    "..###...#...",
+    "#####....#..",
+    "#####.#..#..",
+    "#####.#..#..",
+    "#####.#..#..",
+    "#####....#..",
+    "..###...#...",
+    "...##.......",
+    "....#.......",
+])["#"]
+
+
+# ----------------------------------------------------------------------------------------------
+# Shared window parts
+
+def title_row_colour(y):
+    """Colour of row y of every window's title strip (row 0 is the frame)."""
+    if y == 0:
+        return BORDER
+    if y == 1:
+        return TITLE_TOP_LINE
+    if y <= 11:
+        return lerp(TITLE_UPPER[0], TITLE_UPPER[1], (y - 2) / 9)
+    if y <= 20:
+        return lerp(TITLE_LOWER[0], TITLE_LOWER[1], (y - 12) / 8)
+    return TITLE_BOTTOM_LINE
+
+
+def title_strip(img):
+    d = ImageDraw.Draw(img)
+    for y in range(22):
+        d.line([(0, y), (img.width - 1, y)], fill=title_row_colour(y))
+
+
+def frame(img, right=None):
+    """The 1-px window frame; `right` is the column of the right edge (default: last column)."""
+    d = ImageDraw.Draw(img)
+    w, h = img.size
+    right = w - 1 if right is None else right
+    d.line([(0, 0), (w - 1, 0)], fill=BORDER)
+    d.line([(0, h - 1), (w - 1, h - 1)], fill=BORDER)
+    d.line([(0, 0), (0, h - 1)], fill=BORDER)
+    for x in range(right, w):
+        d.line([(x, 0), (x, h - 1)], fill=BORDER)
+
+
+def red_close(img, ox, oy, hover):
+    """The 31x21 close cell: white cross on red."""
+    if hover:
+        bevel_box(img, ox, oy, ox + 30, oy + 20, *CLOSE_RED_HOVER, CLOSE_RED_HOVER_BORDER,
+                  CLOSE_RED_HOVER_GLOSS)
+        glyph(img, ox + 11, oy + 6, CROSS, (255, 255, 255), CLOSE_CROSS_HOVER_SHADOW)
+    else:
+        bevel_box(img, ox, oy, ox + 30, oy + 20, *CLOSE_RED, CLOSE_RED_BORDER, CLOSE_RED_GLOSS)
+        glyph(img, ox + 11, oy + 6, CROSS, (255, 255, 255), CLOSE_CROSS_SHADOW)
+
+
+def small_button(img, ox, oy, pixels, hover):
+    """A 19x18 title-strip button cell; normal is the bare glyph, hover adds a lit box."""
+    if hover:
+        bevel_box(img, ox, oy, ox + 18, oy + 17, *HOVER_BOX, HOVER_BORDER, HOVER_GLOSS)
+        glyph(img, ox, oy, pixels, GLYPH_HOVER, GLYPH_HOVER_SHADOW)
+    else:
+        glyph(img, ox, oy, pixels, GLYPH, GLYPH_SHADOW)
+
+
+# ----------------------------------------------------------------------------------------------
+# The application icon (vector shapes, drawn 8x larger and area-averaged down)
+
+def _rgrad(size, box, top, bottom):
+    layer = Image.new("RGBA", size, (0, 0, 0, 0))
+    d = ImageDraw.Draw(layer)
+    x0, y0, x1, y1 = box
+    n = max(1, y1 - y0)
+    for y in range(y0, y1 + 1):
+        d.line([(x0, y), (x1, y)], fill=lerp(top, bottom, (y - y0) / n) + (255,))
+    return layer
+
+
+def draw_icon(n):
+    """The icon at n x n pixels, RGBA: a blue TV set with an amber play symbol."""
+    if n == 16:
+        return draw_icon_16()
+    S = 8
+    W = n * S
+    canvas = Image.new("RGBA", (W, W), (0, 0, 0, 0))
+
+    def snap(f):  # a fraction of the icon size, snapped to the pixel grid
+        return int(round(f * n)) * S
+
+    def paint(shape, box, top, bottom, **kw):
+        """Fills a shape with a vertical gradient spanning the shape's own height."""
+        mask = Image.new("L", (W, W), 0)
+        getattr(ImageDraw.Draw(mask), shape)(box, fill=255, **kw)
+        ys = [p[1] for p in box] if shape == "polygon" else [box[1], box[3]]
+        canvas.paste(_rgrad((W, W), (0, min(ys), W - 1, max(ys)), top, bottom), (0, 0), mask)
+
+    line_w = max(1, int(round(n / 22))) * S
+    outline = max(1, int(round(n / 36))) * S
+
+    bx0, bx1 = snap(0.03), W - snap(0.03) - 1
+    by0, by1 = snap(0.27), W - snap(0.12) - 1
+    radius = max(2 * S, snap(0.15))
+
+    # antennas
+    d = ImageDraw.Draw(canvas)
+    apex = (W // 2, by0 + line_w)
+    tips = [(snap(0.26), snap(0.05) + line_w), (W - snap(0.22), snap(0.02) + line_w)]
+    if n >= 32:
+        for tip in tips:
+            d.line([apex, tip], fill=(16, 46, 100, 255), width=line_w + 2 * S)
+    for tip in tips:
+        d.line([apex, tip], fill=(196, 218, 246, 255) if n >= 32 else (112, 152, 208, 255), width=line_w)
+    if n >= 32:
+        r = max(S * 3 // 2, snap(0.045))
+        for tx, ty in tips:
+            d.ellipse([tx - r - S // 2, ty - r - S // 2, tx + r + S // 2, ty + r + S // 2],
+                      fill=(16, 46, 100, 255))
+            d.ellipse([tx - r, ty - r, tx + r, ty + r], fill=ACCENT + (255,))
+
+    # feet
+    fw = max(2 * S, snap(0.16))
+    fy0, fy1 = by1 - radius, min(W - 1, by1 + max(S, snap(0.08)))
+    for fx in (snap(0.20), W - snap(0.20) - fw):
+        paint("rounded_rectangle", [fx, fy0, fx + fw - 1, fy1], (24, 60, 124), (10, 30, 72),
+              radius=max(S // 2, fw // 4))
+
+    # cabinet: dark outline, blue bezel
+    paint("rounded_rectangle", [bx0, by0, bx1, by1], (12, 38, 86), (8, 26, 62), radius=radius)
+    paint("rounded_rectangle", [bx0 + outline, by0 + outline, bx1 - outline, by1 - outline],
+          (104, 170, 242), (28, 86, 180), radius=max(S, radius - outline))
+
+    # screen
+    bezel = max(2 * S, snap(0.085))
+    sx0, sy0, sx1, sy1 = bx0 + bezel, by0 + bezel, bx1 - bezel, by1 - bezel
+    sr = max(S, radius - bezel + S)
+    if n >= 32:
+        paint("rounded_rectangle", [sx0 - outline, sy0 - outline, sx1 + outline, sy1 + outline],
+              (14, 44, 100), (14, 44, 100), radius=sr + outline)
+    paint("rounded_rectangle", [sx0, sy0, sx1, sy1], (30, 70, 138), (6, 20, 54), radius=sr)
+    if n >= 32:  # soft diagonal sheen across the upper-left of the screen
+        sheen = Image.new("L", (W, W), 0)
+        ImageDraw.Draw(sheen).polygon(
+            [(sx0, sy0), (sx0 + (sx1 - sx0) * 6 // 10, sy0), (sx0, sy0 + (sy1 - sy0) * 7 // 10)],
+            fill=255)
+        clip = Image.new("L", (W, W), 0)
+        ImageDraw.Draw(clip).rounded_rectangle([sx0, sy0, sx1, sy1], fill=255, radius=sr)
+        sheen = Image.composite(sheen, Image.new("L", (W, W), 0), clip).point(lambda v: v * 28 // 255)
+        canvas.paste(Image.new("RGBA", (W, W), (255, 255, 255, 255)), (0, 0), sheen)
+
+    # play symbol
+    sh = sy1 - sy0
+    th = max(4 * S, (sh * (6 if n >= 32 else 8) // 10) // S * S)
+    tw = th * 7 // 8
+    cx = (sx0 + sx1) // 2 + tw // 8
+    cy = (sy0 + sy1) // 2
+    tri = [(cx - tw // 2, cy - th // 2), (cx + tw // 2, cy), (cx - tw // 2, cy + th // 2)]
+    paint("polygon", tri, (255, 206, 96), ACCENT_DARK)
+
+    small = canvas.convert("RGBa").resize((n, n), Image.BOX).convert("RGBA")
+    return small
+
+
+ICON_16 = [  # hand-set pixels for the smallest size, where shapes cannot be scaled down cleanly
+    "...A........A...",
+    "....l......l....",
+    ".....l....l.....",
+    "......l..l......",
+    ".OOOOOOOOOOOOOO.",
+    "OBBBBBBBBBBBBBBO",
+    "OBSSSSSSSSSSSSBO",
+    "OBSSSSPPSSSSSSBO",
+    "OBSSSSPPPSSSSSBO",
+    "OBSSSSPPPPSSSSBO",
+    "OBSSSSPPPSSSSSBO",
+    "OBSSSSPPSSSSSSBO",
+    "OBSSSSSSSSSSSSBO",
+    "OBBBBBBBBBBBBBBO",
+    ".OOOOOOOOOOOOOO.",
+    "..ff........ff..",
+]
+
+
+def draw_icon_16():
+    img = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
+    px = img.load()
+    for y, row in enumerate(ICON_16):
+        for x, ch in enumerate(row):
+            colour = {
+                "A": ACCENT,
+                "l": (112, 152, 208),
+                "O": (12, 38, 86),
+                "f": (12, 38, 86),
+                "B": lerp((112, 178, 246), (36, 96, 192), (y - 5) / 8),
+                "S": lerp((36, 80, 150), (8, 24, 62), (y - 6) / 6),
+                "P": lerp((255, 206, 96), ACCENT_DARK, (y - 7) / 4),
+            }.get(ch)
+            if colour is not None:
+                px[x, y] = colour + (255,)
+    return img
+
+
+ICON_SIZES_32 = (16, 24, 32, 48, 64, 72, 96, 128)
+ICON_SIZES_LOW = (16, 24, 32, 48)
+
+
+def _palette_image(rgba, colours):
+    """Maps the opaque pixels of an RGBA image onto a palette of `colours` entries whose
+    entry 0 is black (the colour under transparent pixels).  Returns (indices, palette)."""
+    opaque = [p[:3] for p in rgba.getdata() if p[3] >= 128]
+    # The amber play symbol covers few pixels; a plain median cut over a 16-colour budget would
+    # spend nothing on it and turn it grey.  Reserve its three shades and cut the blues.
+    warm = [(255, 204, 96), ACCENT, ACCENT_DARK]
+    cool = [c for c in opaque if c[0] - c[2] <= 90]
+    budget = colours - 1 - len(warm)
+    strip = Image.new("RGB", (len(cool), 1))
+    strip.putdata(cool)
+    q = strip.quantize(colors=budget, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
+    pal = q.getpalette()[: 3 * budget]
+    pal = [0, 0, 0] + pal + [0] * (3 * budget - len(pal)) + [v for c in warm for v in c]
+    pimg = Image.new("P", (1, 1))
+    pimg.putpalette(pal + [0] * (768 - len(pal)))
+    rgb = Image.new("RGB", rgba.size, (0, 0, 0))
+    rgb.paste(rgba.convert("RGB"), (0, 0), rgba.getchannel("A").point(lambda a: 255 if a >= 128 else 0))
+    idx = rgb.quantize(palette=pimg, dither=Image.Dither.NONE)
+    alpha = list(rgba.getchannel("A").getdata())
+    indices = [0 if a < 128 else i for i, a in zip(idx.getdata(), alpha)]
+    palette = [tuple(pal[3 * i: 3 * i + 3]) for i in range(colours)]
+    return indices, palette
+
+
+def _and_mask(alpha, n):
+    stride = ((n + 31) // 32) * 4
+    out = bytearray()
+    for y in range(n - 1, -1, -1):
+        row = bytearray(stride)
+        for x in range(n):
+            if alpha[y * n + x] < 128:
+                row[x >> 3] |= 0x80 >> (x & 7)
+        out += row
+    return bytes(out)
+
+
+def _dib(rgba, bpp):
+    n = rgba.width
+    alpha = list(rgba.getchannel("A").getdata())
+    xor = bytearray()
+    pal_bytes = b""
+    if bpp == 32:
+        pix = list(rgba.getdata())
+        for y in range(n - 1, -1, -1):
+            for r, g, b, a in pix[y * n: (y + 1) * n]:
+                xor += bytes((b, g, r, a))
+    else:
+        colours = 1 << bpp
+        indices, palette = _palette_image(rgba, colours)
+        pal_bytes = b"".join(bytes((b, g, r, 0)) for r, g, b in palette)
+        stride = ((n * bpp + 31) // 32) * 4
+        for y in range(n - 1, -1, -1):
+            row = bytearray(stride)
+            for x in range(n):
+                i = indices[y * n + x]
+                if bpp == 8:
+                    row[x] = i
+                else:
+                    row[x >> 1] |= i << (4 if x % 2 == 0 else 0)
+            xor += row
+    mask = _and_mask(alpha, n)
+    header = struct.pack("<IiiHHIIiiII", 40, n, 2 * n, 1, bpp, 0, len(xor) + len(mask), 0, 0, 0, 0)
+    return header + pal_bytes + bytes(xor) + mask
+
+
+def icon_entries():
+    drawings = {n: draw_icon(n) for n in ICON_SIZES_32}
+    entries = [(n, 4) for n in ICON_SIZES_LOW] + [(n, 8) for n in ICON_SIZES_LOW] + \
+              [(n, 32) for n in ICON_SIZES_32]
+    return drawings, entries
+
+
+def build_ico(drawings, entries):
+    blobs = [_dib(drawings[n], bpp) for n, bpp in entries]
+    out = bytearray(struct.pack("<HHH", 0, 1, len(entries)))
+    offset = 6 + 16 * len(entries)
+    for (n, bpp), blob in zip(entries, blobs):
+        out += struct.pack("<BBBBHHII", n % 256, n % 256, 16 if bpp == 4 else 0, 0, 1, bpp,
+                           len(blob), offset)
+        offset += len(blob)
+    for blob in blobs:
+        out += blob
+    return bytes(out)
+
+
+# ----------------------------------------------------------------------------------------------
+# BMP writer
+
+def bmp_bytes(img):
+    """24-bit BMP for RGB images, 8-bit palette BMP for P images; bottom-up rows."""
+    w, h = img.size
+    if img.mode == "P":
+        bpp = 8
+        pal = img.getpalette()
+        pal = (pal + [0] * 768)[:768]  # always a full 256-entry table
+        ncol = 256
+        pal_bytes = b"".join(bytes((pal[3 * i + 2], pal[3 * i + 1], pal[3 * i], 0)) for i in range(ncol))
+        stride = (w + 3) & ~3
+        data = img.tobytes()
+        rows = [data[y * w:(y + 1) * w] + b"\0" * (stride - w) for y in range(h - 1, -1, -1)]
+    else:
+        img = img.convert("RGB")
+        bpp = 24
+        ncol = 0
+        pal_bytes = b""
+        stride = (w * 3 + 3) & ~3
+        data = img.tobytes("raw", "BGR")
+        rows = [data[y * w * 3:(y + 1) * w * 3] + b"\0" * (stride - w * 3) for y in range(h - 1, -1, -1)]
+    pixels = b"".join(rows)
+    offset = 14 + 40 + len(pal_bytes)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, bpp, 0, len(pixels), 3780, 3780, ncol, 0)
+    head = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    return head + info + pal_bytes + pixels
+
+
+def to_palette(img):
+    """An RGB picture with at most 256 colours as an exact palette image (sorted entries)."""
+    colours = sorted(set(img.getdata()))
+    if len(colours) > 256:
+        raise ValueError("%d colours do not fit a palette" % len(colours))
+    index = {c: i for i, c in enumerate(colours)}
+    p = Image.new("P", img.size)
+    flat = []
+    for c in colours:
+        flat += c
+    p.putpalette(flat)  # exactly len(colours) entries
+    p.putdata([index[c] for c in img.getdata()])
+    return p
+
+
+# ----------------------------------------------------------------------------------------------
+# Main window
+
+MAIN_SIZE = (698, 498)
+MAIN_BUTTONS = {  # name: (x, y, glyph pixels or None for the red close cell)
+    "home": (575, 2, CHAT_ART),
+    "menu": (596, 2, MENU_ART),
+    "minimize": (622, 2, MINIMIZE_ART),
+    "close": (666, 1, None),
+}
+BUTTON_SIZES = {"home": (19, 18), "menu": (19, 18), "minimize": (19, 18), "close": (31, 21)}
+
+
+def main_base():
+    """The main window without any button glyph (buttons are cut from this)."""
+    img = Image.new("RGB", MAIN_SIZE, (0, 0, 0))
+    title_strip(img)
+    # status strip
+    d = ImageDraw.Draw(img)
+    d.line([(0, 466), (697, 466)], fill=STATUS_TOP_LINE)
+    vgradient(img, 0, 467, 697, 496, *STATUS)
+    frame(img)
+    return img
+
+
+def main_pictures():
+    base = main_base()
+    pics = {}
+    for name, (x, y, pixels) in MAIN_BUTTONS.items():
+        w, h = BUTTON_SIZES[name]
+        for state in ("normal", "hover"):
+            cell = base.crop((x, y, x + w, y + h))
+            if pixels is None:
+                red_close(cell, 0, 0, state == "hover")
+            else:
+                small_button(cell, 0, 0, pixels, state == "hover")
+            pics["%s_%s" % (name, state)] = cell
+    bg = base.copy()
+    for name, (x, y, _) in MAIN_BUTTONS.items():
+        bg.paste(pics[name + "_normal"], (x, y))
+    # the maximise position has no button: a dimmed glyph only
+    glyph(bg, 644, 2, MAXIMIZE_ART, GLYPH_DIM, GLYPH_SHADOW)
+    # small TV mark at the very left of the title strip
+    put(bg, 2, 8, TITLE_LOGO["#"], (170, 206, 246))
+    put(bg, 2, 8, TITLE_LOGO["1"], (255, 204, 96))
+    put(bg, 2, 8, TITLE_LOGO["2"], ACCENT)
+    put(bg, 2, 8, TITLE_LOGO["3"], ACCENT_DARK)
+    # a speaker in front of the notice text
+    glyph(bg, 80, 479, SPEAKER, (160, 198, 244), (10, 30, 70))
+    pics["main_background"] = bg
+    return pics
+
+
+# ----------------------------------------------------------------------------------------------
+# About window
+
+ABOUT_SIZE = (382, 270)
+ABOUT_CLOSE = (350, 1)
+ABOUT_OK = (298, 243)
+ABOUT_BANNER_END = 91       # last row of the banner art
+ABOUT_PANEL = (6, 167, 375, 235)
+ABOUT_FOOT = 237
+
+
+def about_base():
+    img = Image.new("RGB", ABOUT_SIZE, (255, 255, 255))
+    title_strip(img)
+    d = ImageDraw.Draw(img)
+    # banner
+    vgradient(img, 0, 22, 381, ABOUT_BANNER_END - 2, (40, 98, 178), (16, 52, 114))
+    # faint light arcs on the right for depth (hard-edged bands, no blur)
+    arcs = Image.new("L", ABOUT_SIZE, 0)
+    ad = ImageDraw.Draw(arcs)
+    for r, v in ((150, 12), (116, 10), (84, 8)):
+        ad.ellipse([382 - r, 120 - 2 * r, 382 + r * 2, 120 + r // 2], fill=v)
+    clip = Image.new("L", ABOUT_SIZE, 0)
+    ImageDraw.Draw(clip).rectangle([1, 22, 380, ABOUT_BANNER_END - 2], fill=255)
+    arcs = Image.composite(arcs, Image.new("L", ABOUT_SIZE, 0), clip)
+    img.paste(Image.new("RGB", ABOUT_SIZE, (255, 255, 255)), (0, 0), arcs)
+    # amber hairline under the banner, fading out to the right
+    hgradient(img, 0, ABOUT_BANNER_END - 1, 381, ABOUT_BANNER_END - 1, ACCENT, (30, 76, 150))
+    d.line([(0, ABOUT_BANNER_END), (381, ABOUT_BANNER_END)], fill=(12, 40, 92))
+    # light body for the blue labels
+    vgradient(img, 0, ABOUT_BANNER_END + 1, 381, ABOUT_FOOT - 1, (240, 246, 254), (250, 252, 255))
+    # white panel around the edit box
+    x0, y0, x1, y1 = ABOUT_PANEL
+    bevel_box(img, x0, y0, x1, y1, (255, 255, 255), (255, 255, 255), (196, 212, 234))
+    # footer band with the OK button
+    d.line([(0, ABOUT_FOOT), (381, ABOUT_FOOT)], fill=(196, 212, 234))
+    d.line([(0, ABOUT_FOOT + 1), (381, ABOUT_FOOT + 1)], fill=(255, 255, 255))
+    vgradient(img, 0, ABOUT_FOOT + 2, 381, 268, (234, 241, 251), (214, 226, 244))
+    frame(img)
+    # banner art: logo mark and product name
+    logo = draw_icon(60)
+    img.paste(logo, (14, 26), logo)
+    text(img, (84, 31), "Quorin网络电视", 26, (255, 255, 255), bold=True)
+    text(img, (86, 66), "海量频道 · 高清直播 · 流畅点播", 12, (176, 206, 244))
+    return img
+
+
+def ok_button(bg, hover):
+    x, y = ABOUT_OK
+    cell = bg.crop((x, y, x + 69, y + 21))
+    if hover:
+        bevel_box(cell, 0, 0, 68, 20, (104, 166, 240), (52, 112, 204), (30, 76, 156), (150, 198, 255))
+    else:
+        bevel_box(cell, 0, 0, 68, 20, (70, 134, 214), (30, 86, 172), (18, 56, 126), (118, 172, 236))
+    f = font(13)
+    d = ImageDraw.Draw(cell)
+    d.text((35, 11), "确定", font=f, fill=(10, 36, 90), anchor="mm")
+    d.text((34, 10), "确定", font=f, fill=(255, 255, 255), anchor="mm")
+    return cell
+
+
+def about_pictures(close_normal):
+    base = about_base()
+    pics = {"ok_normal": ok_button(base, False), "ok_hover": ok_button(base, True)}
+    bg = base.copy()
+    bg.paste(close_normal, ABOUT_CLOSE)
+    bg.paste(pics["ok_normal"], ABOUT_OK)
+    pics["about_background"] = bg
+    return pics
+
+
+# ----------------------------------------------------------------------------------------------
+# Exit confirmation window
+
+EXIT_SIZE = (340, 204)   # one column wider than the 339-px window; the last column is cut
+EXIT_RIGHT = 338         # the visible right edge
+EXIT_CLOSE = (307, 0)
+EXIT_BAND = 150
+EXIT_BUTTON_Y = 120
+EXIT_ICON = (36, 78, 28)  # x, y, size of the question badge left of the message
+
+
+def question_badge(size):
+    S = 8
+    W = size * S
+    layer = Image.new("RGBA", (W, W), (0, 0, 0, 0))
+    mask = Image.new("L", (W, W), 0)
+    ImageDraw.Draw(mask).ellipse([0, 0, W - 1, W - 1], fill=255)
+    layer.paste(_rgrad((W, W), (0, 0, W - 1, W - 1), (20, 60, 130), (20, 60, 130)), (0, 0), mask)
+    mask = Image.new("L", (W, W), 0)
+    ImageDraw.Draw(mask).ellipse([S, S, W - 1 - S, W - 1 - S], fill=255)
+    layer.paste(_rgrad((W, W), (0, S, W - 1, W - 1 - S), (110, 176, 246), (32, 96, 196)), (0, 0), mask)
+    d = ImageDraw.Draw(layer)
+    f = ImageFont.truetype(FONT_PATH, int(size * 0.82) * S, index=0)
+    for dx in range(0, S * 3 // 2 + 1, S // 2):  # heavier stem
+        d.text((W // 2 + dx - S // 2, W // 2 + S // 2), "?", font=f, fill=(255, 255, 255, 255), anchor="mm")
+    return layer.convert("RGBa").resize((size, size), Image.BOX).convert("RGBA")
+
+
+def exit_base():
+    img = Image.new("RGB", EXIT_SIZE, (0, 0, 0))
+    title_strip(img)
+    vgradient(img, 0, 22, EXIT_SIZE[0] - 1, EXIT_BAND - 1, (236, 244, 253), (212, 228, 248))
+    d = ImageDraw.Draw(img)
+    d.line([(0, EXIT_BAND), (EXIT_SIZE[0] - 1, EXIT_BAND)], fill=(172, 198, 232))
+    d.line([(0, EXIT_BAND + 1), (EXIT_SIZE[0] - 1, EXIT_BAND + 1)], fill=(240, 246, 254))
+    vgradient(img, 0, EXIT_BAND + 2, EXIT_SIZE[0] - 1, EXIT_SIZE[1] - 2, (206, 222, 244), (190, 210, 238))
+    frame(img, right=EXIT_RIGHT)
+    return img
+
+
+def exit_pictures(close_hover):
+    base = exit_base()
+    x, y = EXIT_CLOSE
+    normal = base.crop((x, y, x + 32, y + 22))
+    glyph(normal, 11, 7, CROSS, GLYPH, GLYPH_SHADOW)
+    hover = base.crop((x, y, x + 32, y + 22))
+    hover.paste(close_hover, (0, 1))
+    bg = base.copy()
+    bx, by, bs = EXIT_ICON
+    badge = question_badge(bs)
+    bg.paste(badge, (bx, by), badge)
+    # keep the strip and body colours exact; only the badge's own shading may be reduced
+    box = (bx, by, bx + bs, by + bs)
+    masked = bg.copy()
+    masked.paste(bg.getpixel((bx - 1, by)), box)
+    fixed = set(masked.getdata()) | set(normal.getdata())
+    region = bg.crop(box)
+    if len(set(region.getdata()) - fixed) > 256 - len(fixed):
+        reduced = region.quantize(colors=256 - len(fixed), method=Image.Quantize.MEDIANCUT,
+                                  dither=Image.Dither.NONE).convert("RGB")
+        region.putdata([c if c in fixed else r for c, r in zip(region.getdata(), reduced.getdata())])
+        bg.paste(region, box)
+    bg.paste(normal, EXIT_CLOSE)
+    pal = to_palette(bg)
+    face = button_face(bg)
+    return {"exit_background": pal, "exit_close_normal": normal, "exit_close_hover": hover,
+            "button_face": face}
+
+
+def button_face(exit_bg):
+    """71x23 light push-button face; its rounded corners blend with the exit window body."""
+    cell = exit_bg.crop((64, EXIT_BUTTON_Y, 64 + 71, EXIT_BUTTON_Y + 23))
+    bevel_box(cell, 0, 0, 70, 22, (252, 253, 255), (222, 231, 243), (112, 142, 186), (255, 255, 255))
+    d = ImageDraw.Draw(cell)
+    d.line([(1, 21), (69, 21)], fill=(206, 218, 236))   # soft inner bottom shade
+    return cell
+
+
+# ----------------------------------------------------------------------------------------------
+
+def render():
+    """Returns {relative path: bytes} for every generated file."""
+    files = {}
+    main = main_pictures()
+    about = about_pictures(main["close_normal"])
+    exitp = exit_pictures(main["close_hover"])
+    for group in (main, about, exitp):
+        for name, img in group.items():
+            files[name + ".bmp"] = bmp_bytes(img)
+    drawings, entries = icon_entries()
+    files["quorin.ico"] = build_ico(drawings, entries)
+    for n in ICON_SIZES_32:
+        buf = io.BytesIO()
+        drawings[n].save(buf, "PNG", optimize=False)
+        files["icons/hicolor/%dx%d/apps/quorin-tv.png" % (n, n)] = buf.getvalue()
+    return files
+
+
+def write(out):
+    files = render()
+    for rel, data in sorted(files.items()):
+        path = os.path.join(out, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        print("%8d  %s" % (len(data), rel))
+
+
+# ----------------------------------------------------------------------------------------------
+# --check: parse the written files back
+
+EXPECTED_BMP = {  # name: (width, height, bits per pixel)
+    "main_background.bmp": (698, 498, 24),
+    "home_normal.bmp": (19, 18, 24), "home_hover.bmp": (19, 18, 24),
+    "menu_normal.bmp": (19, 18, 24), "menu_hover.bmp": (19, 18, 24),
+    "minimize_normal.bmp": (19, 18, 24), "minimize_hover.bmp": (19, 18, 24),
+    "close_normal.bmp": (31, 21, 24), "close_hover.bmp": (31, 21, 24),
+    "about_background.bmp": (382, 270, 24),
+    "ok_normal.bmp": (69, 21, 24), "ok_hover.bmp": (69, 21, 24),
+    "exit_background.bmp": (340, 204, 8),
+    "exit_close_normal.bmp": (32, 22, 24), "exit_close_hover.bmp": (32, 22, 24),
+    "button_face.bmp": (71, 23, 24),
+}
+# (background, picture, x, y): normal pictures must be the background's own pixels there
+OVERLAYS = [
+    ("main_background.bmp", "home_normal.bmp", 575, 2),
+    ("main_background.bmp", "menu_normal.bmp", 596, 2),
+    ("main_background.bmp", "minimize_normal.bmp", 622, 2),
+    ("main_background.bmp", "close_normal.bmp", 666, 1),
+    ("about_background.bmp", "close_normal.bmp", 350, 1),
+    ("about_background.bmp", "ok_normal.bmp", 298, 243),
+    ("exit_background.bmp", "exit_close_normal.bmp", 307, 0),
+]
+
+
+def read_bmp(data):
+    """Decodes an uncompressed 8- or 24-bit BMP; returns (width, height, bpp, rows of RGB)."""
+    magic, size, _, _, offset = struct.unpack_from("<2sIHHI", data, 0)
+    hsize, w, h, planes, bpp, comp, _, _, _, clr_used, _ = struct.unpack_from("<IiiHHIIiiII", data, 14)
+    problems = []
+    if magic != b"BM" or size != len(data) or hsize != 40 or planes != 1 or comp != 0 or h <= 0:
+        problems.append("bad header")
+    pal = []
+    if bpp == 8:
+        count = clr_used or 256
+        for i in range(count):
+            b, g, r, _ = data[54 + 4 * i: 58 + 4 * i]
+            pal.append((r, g, b))
+        if offset != 54 + 4 * count:
+            problems.append("pixel offset does not follow the palette")
+    stride = ((w * bpp + 31) // 32) * 4
+    if offset + stride * h != len(data):
+        problems.append("pixel data size")
+    rows = []
+    for y in range(h):
+        src = data[offset + (h - 1 - y) * stride: offset + (h - y) * stride]
+        if bpp == 24:
+            rows.append([(src[3 * x + 2], src[3 * x + 1], src[3 * x]) for x in range(w)])
+        else:
+            rows.append([pal[src[x]] if src[x] < len(pal) else None for x in range(w)])
+    return w, h, bpp, rows, problems
+
+
+def check_ico(data, pngs):
+    problems = []
+    reserved, kind, count = struct.unpack_from("<HHH", data, 0)
+    expected = [(n, 4) for n in ICON_SIZES_LOW] + [(n, 8) for n in ICON_SIZES_LOW] + \
+               [(n, 32) for n in ICON_SIZES_32]
+    if (reserved, kind) != (0, 1):
+        problems.append("ico: not an icon directory")
+    if count != len(expected):
+        problems.append("ico: %d entries, expected %d" % (count, len(expected)))
+    seen = []
+    end = 6 + 16 * count
+    for i in range(count):
+        w, h, ncol, res, planes, bpp, size, offset = struct.unpack_from("<BBBBHHII", data, 6 + 16 * i)
+        n = w or 256
+        tag = "ico entry %d (%dpx %dbpp)" % (i, n, bpp)
+        seen.append((n, bpp))
+        if w != h or res != 0 or planes != 1:
+            problems.append(tag + ": directory fields")
+        if ncol != (16 if bpp == 4 else 0):
+            problems.append(tag + ": colour count %d" % ncol)
+        if offset < end or offset + size > len(data):
+            problems.append(tag + ": data outside the file")
+            continue
+        hs, bw, bh, bplanes, bbpp, comp, img_size, _, _, clr_used, _ = \
+            struct.unpack_from("<IiiHHIIiiII", data, offset)
+        if (hs, bw, bh, bplanes, bbpp, comp) != (40, n, 2 * n, 1, bpp, 0):
+            problems.append(tag + ": DIB header %r" % ((hs, bw, bh, bplanes, bbpp, comp),))
+            continue
+        ncolours = (clr_used or (1 << bpp)) if bpp <= 8 else 0
+        xor_stride = ((n * bpp + 31) // 32) * 4
+        and_stride = ((n + 31) // 32) * 4
+        if size != 40 + 4 * ncolours + (xor_stride + and_stride) * n:
+            problems.append(tag + ": size %d does not add up" % size)
+            continue
+        pal_at = offset + 40
+        xor_at = pal_at + 4 * ncolours
+        and_at = xor_at + xor_stride * n
+        pal = [tuple(data[pal_at + 4 * k: pal_at + 4 * k + 3][::-1]) for k in range(ncolours)]
+        for y in range(n):  # row y from the top is stored n-1-y rows from the start
+            xrow = data[xor_at + (n - 1 - y) * xor_stride:]
+            arow = data[and_at + (n - 1 - y) * and_stride:]
+            for x in range(n):
+                transparent = bool(arow[x >> 3] & (0x80 >> (x & 7)))
+                if bpp == 32:
+                    b, g, r, a = xrow[4 * x: 4 * x + 4]
+                    if transparent != (a < 128):
+                        problems.append(tag + ": AND mask disagrees with alpha at %d,%d" % (x, y))
+                        break
+                    if n in pngs and pngs[n].getpixel((x, y)) != (r, g, b, a):
+                        problems.append(tag + ": differs from the PNG at %d,%d" % (x, y))
+                        break
+                else:
+                    k = xrow[x] if bpp == 8 else (xrow[x >> 1] >> (4 if x % 2 == 0 else 0)) & 15
+                    if k >= ncolours:
+                        problems.append(tag + ": index outside the palette")
+                        break
+                    if transparent and pal[k] != (0, 0, 0):
+                        problems.append(tag + ": transparent pixel is not black")
+                        break
+                    if n in pngs and transparent != (pngs[n].getpixel((x, y))[3] < 128):
+                        problems.append(tag + ": mask differs from the drawing's alpha")
+                        break
+            else:
+                continue
+            break
+    if sorted(seen) != sorted(expected):
+        problems.append("ico: entries %r, expected %r" % (seen, expected))
+    return problems
+
+
+def check(out):
+    problems = []
+    decoded = {}
+    for name, (w, h, bpp) in EXPECTED_BMP.items():
+        path = os.path.join(out, name)
+        if not os.path.exists(path):
+            problems.append(name + ": missing")
+            continue
+        with open(path, "rb") as f:
+            bw, bh, bbpp, rows, p = read_bmp(f.read())
+        problems += [name + ": " + x for x in p]
+        if (bw, bh, bbpp) != (w, h, bpp):
+            problems.append("%s: %dx%d %d-bit, expected %dx%d %d-bit" % (name, bw, bh, bbpp, w, h, bpp))
+        decoded[name] = rows
+    for bg, pic, x, y in OVERLAYS:
+        if bg in decoded and pic in decoded:
+            b, p = decoded[bg], decoded[pic]
+            if any(b[y + j][x + i] != p[j][i] for j in range(len(p)) for i in range(len(p[0]))):
+                problems.append("%s does not match %s at %d,%d" % (pic, bg, x, y))
+    pngs = {}
+    for n in ICON_SIZES_32:
+        rel = "icons/hicolor/%dx%d/apps/quorin-tv.png" % (n, n)
+        path = os.path.join(out, rel)
+        if not os.path.exists(path):
+            problems.append(rel + ": missing")
+            continue
+        im = Image.open(path)
+        if im.size != (n, n) or im.mode != "RGBA":
+            problems.append("%s: %r %s" % (rel, im.size, im.mode))
+        pngs[n] = im.convert("RGBA")
+    ico = os.path.join(out, "quorin.ico")
+    if os.path.exists(ico):
+        with open(ico, "rb") as f:
+            problems += check_ico(f.read(), pngs)
+    else:
+        problems.append("quorin.ico: missing")
+    # the files on disk must be what this script draws now (and drawing twice gives the same bytes)
+    first, second = render(), render()
+    for rel in sorted(first):
+        if first[rel] != second[rel]:
+            problems.append(rel + ": not deterministic")
+        path = os.path.join(out, rel)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                if f.read() != first[rel]:
+                    problems.append(rel + ": stale (differs from a fresh render)")
+    for p in problems:
+        print("FAIL", p)
+    print("%d problem(s)" % len(problems))
+    return 1 if problems else 0
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--out", default=os.path.join(REPO, "assets"))
+    ap.add_argument("--check", nargs="?", const="", metavar="DIR")
+    args = ap.parse_args()
+    if args.check is not None:
+        return check(args.check or args.out)
+    write(args.out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
