@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#include "platform/http/http_read_file.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+#ifndef CURL_WRITEFUNC_ERROR  // libcurl before 7.87: any count other than the one given fails
+#define CURL_WRITEFUNC_ERROR 0
+#endif
+
+namespace quorin {
+
+namespace {
+
+constexpr const char* kUserAgent = "QuorinTV/4.0.1";
+constexpr const char* kAllowedProtocols = "http,https";
+
+// libcurl must be initialised once per process before any easy handle exists, and
+// curl_global_init itself is not safe to call from two threads at once.
+bool EnsureCurlInitialised() {
+    static std::once_flag once;
+    static bool initialised = false;
+    std::call_once(once, [] { initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return initialised;
+}
+
+struct EasyHandleDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyHandleDeleter>;
+
+struct BodySink {
+    Bytes body;
+    std::size_t cap = 0;
+};
+
+// Receives the body after content decoding. Refuses (and so ends the transfer with an error)
+// as soon as the body would exceed the cap: a chunked or compressed answer announces no size
+// that CURLOPT_MAXFILESIZE_LARGE could check in advance.
+std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* userData) {
+    auto* sink = static_cast<BodySink*>(userData);
+    const std::size_t length = size * count;
+    if (length > sink->cap - sink->body.size()) return CURL_WRITEFUNC_ERROR;
+    try {
+        sink->body.append(data, length);
+    } catch (...) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    return length;
+}
+
+long TimeoutMs(std::chrono::milliseconds timeout) {
+    // 0 means "no timeout" to libcurl; never let a caller's zero turn the bound off.
+    const auto ms = std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 1,
+                                                               std::numeric_limits<long>::max());
+    return static_cast<long>(ms);
+}
+
+curl_off_t MaxFileSize(std::size_t maxBodyBytes) {
+    // 0 means "no limit" to libcurl; the write callback still refuses any byte in that case.
+    const auto largest = static_cast<std::size_t>(std::numeric_limits<curl_off_t>::max());
+    return static_cast<curl_off_t>(std::clamp<std::size_t>(maxBodyBytes, 1, largest));
+}
+
+}  // namespace
+
+std::string PercentEncodeUrlBytes(std::string_view urlBytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(urlBytes.size());
+    for (const char c : urlBytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0x0F];
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
+Bytes HttpReadFile(const Text& url, const HttpLimits& limits) {
+    if (!EnsureCurlInitialised()) return {};
+    const EasyHandle handle(curl_easy_init());
+    if (!handle) return {};
+    CURL* const curl = handle.get();
+
+    const std::string encodedUrl = PercentEncodeUrlBytes(url.bytes());
+    BodySink sink;
+    sink.cap = limits.maxBodyBytes;
+
+    // Every option here is part of the bounds or of the protocol restriction, so a transfer
+    // with any of them missing is not started.
+    const bool configured =
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_URL, encodedUrl.c_str()) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, std::max(0L, limits.maxRedirects)) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, TimeoutMs(limits.connectTimeout)) ==
+            CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, TimeoutMs(limits.totalTimeout)) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, MaxFileSize(limits.maxBodyBytes)) ==
+            CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_PROXY, "") == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody) == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+    if (!configured) return {};
+    // Optional: without decoders in this libcurl the request just asks for no encoding.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+
+    if (curl_easy_perform(curl) != CURLE_OK) return {};
+    long status = 0;
+    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return {};
+    if (status < 200 || status > 299) return {};
+    return std::move(sink.body);
+}
+
+}  // namespace quorin

@@ -1,0 +1,499 @@
+// SPDX-License-Identifier: MIT
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/http/http_read_file.h"
+
+namespace quorin {
+namespace {
+
+using namespace std::chrono_literals;
+
+// n bytes running through every byte value, zero included.
+Bytes PatternBytes(std::size_t n) {
+    Bytes bytes(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>((i * 7) % 256);
+    return bytes;
+}
+
+Bytes Gzip(const Bytes& plain) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return {};
+    Bytes packed(deflateBound(&stream, static_cast<uLong>(plain.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.data()));
+    stream.avail_in = static_cast<uInt>(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    const int result = deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? packed : Bytes{};
+}
+
+std::size_t MatchedSize(const httplib::Request& req) {
+    return static_cast<std::size_t>(std::stoul(req.matches[1].str()));
+}
+
+// A listening socket on 127.0.0.1 and an ephemeral port; -1 on failure.
+int ListenOnLoopback(int& port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(fd, 4) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    port = ntohs(address.sin_port);
+    return fd;
+}
+
+// Accepts on a listening socket, giving up after the timeout; -1 then.
+int AcceptWithin(int listenFd, std::chrono::milliseconds timeout) {
+    pollfd poller{listenFd, POLLIN, 0};
+    if (::poll(&poller, 1, static_cast<int>(timeout.count())) != 1) return -1;
+    const int fd = ::accept(listenFd, nullptr, nullptr);
+    if (fd >= 0) {
+        const timeval receiveTimeout{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &receiveTimeout, sizeof receiveTimeout);
+    }
+    return fd;
+}
+
+void SendAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t sent = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (sent <= 0) return;
+        data.remove_prefix(static_cast<std::size_t>(sent));
+    }
+}
+
+// One CRLF-ended line without its ending; empty once the peer is gone or silent.
+std::string ReadLine(int fd) {
+    std::string line;
+    char c = 0;
+    while (::recv(fd, &c, 1, 0) == 1) {
+        if (c == '\n') break;
+        if (c != '\r') line += c;
+    }
+    return line;
+}
+
+// Just enough of a passive-mode FTP server for libcurl to download any path as `content`, so
+// a read that let ftp: through would come back with that content (and a 2xx FTP reply code).
+class FakeFtpServer {
+  public:
+    explicit FakeFtpServer(std::string content) : content_(std::move(content)) {
+        listenFd_ = ListenOnLoopback(port_);
+        if (listenFd_ >= 0) serving_ = std::thread([this] { Serve(); });
+    }
+    ~FakeFtpServer() {
+        stopping_ = true;
+        if (serving_.joinable()) serving_.join();
+        if (listenFd_ >= 0) ::close(listenFd_);
+    }
+    FakeFtpServer(const FakeFtpServer&) = delete;
+    FakeFtpServer& operator=(const FakeFtpServer&) = delete;
+
+    std::string Url() const { return "ftp://127.0.0.1:" + std::to_string(port_) + "/file.txt"; }
+    bool listening() const { return listenFd_ >= 0; }
+
+  private:
+    void Serve() {
+        while (!stopping_) {
+            const int control = AcceptWithin(listenFd_, 50ms);
+            if (control < 0) continue;
+            ServeSession(control);
+            ::close(control);
+        }
+    }
+
+    void ServeSession(int control) {
+        int dataListenFd = -1;
+        SendAll(control, "220 ready\r\n");
+        for (std::string line = ReadLine(control); !line.empty() && !stopping_;
+             line = ReadLine(control)) {
+            const std::string command = line.substr(0, line.find(' '));
+            if (command == "USER") {
+                SendAll(control, "331 password please\r\n");
+            } else if (command == "PASS") {
+                SendAll(control, "230 logged in\r\n");
+            } else if (command == "PWD") {
+                SendAll(control, "257 \"/\"\r\n");
+            } else if (command == "TYPE" || command == "CWD") {
+                SendAll(control, "200 ok\r\n");
+            } else if (command == "SIZE") {
+                SendAll(control, "213 " + std::to_string(content_.size()) + "\r\n");
+            } else if (command == "EPSV") {
+                if (dataListenFd >= 0) ::close(dataListenFd);
+                int dataPort = 0;
+                dataListenFd = ListenOnLoopback(dataPort);
+                SendAll(control, "229 passive (|||" + std::to_string(dataPort) + "|)\r\n");
+            } else if (command == "RETR" && dataListenFd >= 0) {
+                SendAll(control, "150 sending\r\n");
+                const int data = AcceptWithin(dataListenFd, 2s);
+                if (data >= 0) {
+                    SendAll(data, content_);
+                    ::close(data);
+                }
+                SendAll(control, "226 done\r\n");
+            } else if (command == "QUIT") {
+                SendAll(control, "221 bye\r\n");
+                break;
+            } else {
+                SendAll(control, "502 not implemented\r\n");
+            }
+        }
+        if (dataListenFd >= 0) ::close(dataListenFd);
+    }
+
+    std::string content_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread serving_;
+};
+
+// A GET with libcurl and none of HttpReadFile's restrictions: shows that a URL the tests
+// expect HttpReadFile to refuse would otherwise give a body.
+Bytes UnrestrictedGet(const std::string& url) {
+    CURL* curl = curl_easy_init();
+    if (!curl) return {};
+    Bytes body;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 3000L);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION,
+        +[](char* data, std::size_t size, std::size_t count, void* sink) {
+            static_cast<Bytes*>(sink)->append(data, size * count);
+            return size * count;
+        });
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return result == CURLE_OK ? body : Bytes{};
+}
+
+// A port on which a socket is bound but nobody listens: connecting is refused at once. The
+// socket stays bound while the object lives, so no other test can take the port meanwhile.
+class RefusingPort {
+  public:
+    RefusingPort() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~RefusingPort() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int port() const { return port_; }
+
+  private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// A loopback site on an ephemeral port with every route the tests read from.
+class HttpReadFileTest : public ::testing::Test {
+  protected:
+    HttpReadFileTest() {
+        // A handler released at teardown writes to a socket the client closed long ago.
+        std::signal(SIGPIPE, SIG_IGN);
+        localFile_ = testing::TempDir() + "quorin_http_local_file.txt";
+        std::ofstream(localFile_, std::ios::binary) << kLocalFileContent;
+        AddRoutes();
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port_ > 0) {
+            listener_ = std::thread([this] { server_.listen_after_bind(); });
+            // stop() only ends a server that is already running.
+            for (int i = 0; i < 500 && !server_.is_running(); ++i)
+                std::this_thread::sleep_for(10ms);
+        }
+    }
+
+    ~HttpReadFileTest() override {
+        {
+            const std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        releasedChanged_.notify_all();
+        server_.stop();
+        if (listener_.joinable()) listener_.join();
+        std::remove(localFile_.c_str());
+    }
+
+    void SetUp() override {
+        ASSERT_GT(port_, 0) << "could not bind the loopback site";
+        ASSERT_TRUE(server_.is_running());
+    }
+
+    std::string Origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    Text Url(const std::string& target) const { return Text((Origin() + target).c_str()); }
+
+    static constexpr const char* kLocalFileContent = "local file content";
+    static constexpr const char* kFtpFileContent = "ftp file content";
+    static constexpr std::size_t kCap = 4096;
+
+    std::string localFile_;
+    FakeFtpServer ftp_{kFtpFileContent};
+
+  private:
+    // Blocks the handler until the fixture is torn down. The wait has an end of its own so
+    // that a read without a working timeout fails its test instead of hanging it.
+    void WaitForTeardown() {
+        std::unique_lock lock(mutex_);
+        releasedChanged_.wait_for(lock, 10s, [this] { return released_; });
+    }
+
+    void AddRoutes() {
+        server_.Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(PatternBytes(3 * 256 + 5), "application/octet-stream");
+        });
+        server_.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.status = static_cast<int>(MatchedSize(req));
+            res.set_content("<html><body>status " + req.matches[1].str() + "</body></html>",
+                            "text/html");
+        });
+        server_.Get(R"(/sized/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(PatternBytes(MatchedSize(req)), "application/octet-stream");
+        });
+        server_.Get(R"(/chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const Bytes body = PatternBytes(MatchedSize(req));
+            res.set_chunked_content_provider(
+                "application/octet-stream", [body](std::size_t, httplib::DataSink& sink) {
+                    for (std::size_t at = 0; at < body.size(); at += 100)
+                        if (!sink.write(body.data() + at,
+                                        std::min<std::size_t>(100, body.size() - at)))
+                            return false;
+                    sink.done();
+                    return true;
+                });
+        });
+        // Small on the wire, MatchedSize bytes once decoded.
+        server_.Get(R"(/gzip/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(Gzip(PatternBytes(MatchedSize(req))), "application/octet-stream");
+        });
+        // /hop/n redirects to /hop/(n-1); /hop/0 answers.
+        server_.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            const std::size_t left = MatchedSize(req);
+            if (left == 0) {
+                res.set_content("arrived", "text/plain");
+                return;
+            }
+            res.set_redirect("/hop/" + std::to_string(left - 1), 302);
+            res.set_content("redirect body " + std::to_string(left), "text/plain");
+        });
+        server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/loop", 302);
+        });
+        server_.Get("/redirect-to-file", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("file://" + localFile_, 302);
+        });
+        server_.Get("/redirect-to-dict", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(Origin().replace(0, 4, "dict") + "/d:word", 302);
+        });
+        server_.Get("/redirect-to-ftp", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(ftp_.Url(), 302);
+        });
+        server_.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
+            WaitForTeardown();
+            res.set_content("too late", "text/plain");
+        });
+        server_.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/plain",
+                                             [this](std::size_t, httplib::DataSink& sink) {
+                                                 sink.write("partial", 7);
+                                                 WaitForTeardown();
+                                                 sink.done();
+                                                 return true;
+                                             });
+        });
+        // Answers with the request target exactly as it arrived on the wire.
+        server_.Get(R"(/echo.*)", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.target, "text/plain");
+        });
+    }
+
+    httplib::Server server_;
+    std::thread listener_;
+    int port_ = -1;
+    std::mutex mutex_;
+    std::condition_variable releasedChanged_;
+    bool released_ = false;
+};
+
+TEST_F(HttpReadFileTest, ReturnsWholeBodyWithZeroBytes) {
+    const Bytes expected = PatternBytes(3 * 256 + 5);
+    ASSERT_NE(expected.find('\0'), Bytes::npos);
+    EXPECT_EQ(HttpReadFile(Url("/bytes")), expected);
+}
+
+TEST_F(HttpReadFileTest, OnlyA2xxFinalStatusGivesTheBody) {
+    struct Case {
+        int status;
+        bool bodyReturned;
+    };
+    for (const Case& c : {Case{200, true}, Case{201, true}, Case{203, true}, Case{302, false},
+                          Case{403, false}, Case{404, false}, Case{500, false}, Case{503, false}}) {
+        SCOPED_TRACE(c.status);
+        const Bytes body = HttpReadFile(Url("/status/" + std::to_string(c.status)));
+        if (c.bodyReturned)
+            EXPECT_EQ(body, "<html><body>status " + std::to_string(c.status) + "</body></html>");
+        else
+            EXPECT_EQ(body, "");
+    }
+}
+
+TEST_F(HttpReadFileTest, ConnectionRefusedGivesEmpty) {
+    const RefusingPort refusing;
+    ASSERT_GT(refusing.port(), 0);
+    EXPECT_EQ(HttpReadFile(
+                  Text(("http://127.0.0.1:" + std::to_string(refusing.port()) + "/bytes").c_str())),
+              "");
+}
+
+TEST_F(HttpReadFileTest, SiteThatDoesNotFinishIsCutOffWithinTheBound) {
+    HttpLimits limits;
+    limits.connectTimeout = 300ms;
+    limits.totalTimeout = 300ms;
+    for (const char* target : {"/hang", "/stall"}) {
+        SCOPED_TRACE(target);
+        const auto start = std::chrono::steady_clock::now();
+        const Bytes body = HttpReadFile(Url(target), limits);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(body, "");
+        EXPECT_LT(elapsed, 5 * limits.totalTimeout);
+    }
+}
+
+TEST_F(HttpReadFileTest, BodyIsCappedHoweverItIsSent) {
+    HttpLimits limits;
+    limits.maxBodyBytes = kCap;
+    // The compressed form of an oversize body must fit under the cap, or only the announced
+    // length would be tested.
+    ASSERT_LT(Gzip(PatternBytes(kCap + 1)).size(), kCap);
+    for (const char* route : {"/sized/", "/chunked/", "/gzip/"}) {
+        for (const std::size_t size : {kCap - 1, kCap, kCap + 1, 4 * kCap}) {
+            SCOPED_TRACE(route + std::to_string(size));
+            const Bytes body = HttpReadFile(Url(route + std::to_string(size)), limits);
+            EXPECT_EQ(body, size <= kCap ? PatternBytes(size) : Bytes());
+        }
+    }
+}
+
+TEST_F(HttpReadFileTest, RedirectsAreFollowedUpToTheLimit) {
+    HttpLimits limits;
+    limits.maxRedirects = 3;
+    struct Case {
+        const char* target;
+        bool arrives;
+    };
+    for (const Case& c : {Case{"/hop/0", true}, Case{"/hop/1", true}, Case{"/hop/3", true},
+                          Case{"/hop/4", false}, Case{"/loop", false}}) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(HttpReadFile(Url(c.target), limits), c.arrives ? "arrived" : "");
+    }
+}
+
+TEST_F(HttpReadFileTest, DefaultLimitsFollowARedirectAndStopALoop) {
+    EXPECT_EQ(HttpReadFile(Url("/hop/2")), "arrived");
+    EXPECT_EQ(HttpReadFile(Url("/loop")), "");
+}
+
+TEST_F(HttpReadFileTest, RedirectToAnotherSchemeGivesEmpty) {
+    ASSERT_TRUE(ftp_.listening());
+    ASSERT_EQ(UnrestrictedGet(ftp_.Url()), kFtpFileContent);
+    for (const char* target : {"/redirect-to-file", "/redirect-to-ftp", "/redirect-to-dict"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(HttpReadFile(Url(target)), "");
+    }
+}
+
+TEST_F(HttpReadFileTest, UrlOfAnotherSchemeGivesEmpty) {
+    // Each of these gives a body to a plain libcurl read (the dict: and gopher: ones get the
+    // loopback site's answer to a request it cannot parse).
+    ASSERT_TRUE(ftp_.listening());
+    ASSERT_EQ(UnrestrictedGet("file://" + localFile_), kLocalFileContent);
+    ASSERT_EQ(UnrestrictedGet(ftp_.Url()), kFtpFileContent);
+    const std::string hostPort = Origin().substr(std::string_view("http://").size());
+    for (const std::string& url :
+         {"file://" + localFile_, ftp_.Url(), "dict://" + hostPort + "/d:word",
+          "gopher://" + hostPort + "/"}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(HttpReadFile(Text(url.c_str())), "");
+    }
+}
+
+TEST_F(HttpReadFileTest, GbkUrlArrivesPercentEncoded) {
+    struct Case {
+        const char* gbkTarget;
+        const char* wireTarget;
+    };
+    for (const Case& c :
+         {Case{"/echo?\xBD\xDA\xC4\xBF\xD4\xA4\xB8\xE6", "/echo?%BD%DA%C4%BF%D4%A4%B8%E6"},
+          Case{"/echo/\xB9\xFA a%41?q=\xCE\xC4&r=%25", "/echo/%B9%FA%20a%41?q=%CE%C4&r=%25"}}) {
+        SCOPED_TRACE(c.wireTarget);
+        EXPECT_EQ(HttpReadFile(Url(c.gbkTarget)), c.wireTarget);
+    }
+}
+
+TEST_F(HttpReadFileTest, ConcurrentReadsFromSeveralThreads) {
+    // Fewer threads than the loopback site's listen backlog (5): more simultaneous connects
+    // would be dropped and retried by TCP a second later, which says nothing about the reads.
+    constexpr int kThreads = 4;
+    constexpr int kReadsPerThread = 8;
+    HttpLimits limits;
+    limits.connectTimeout = 5s;
+    limits.totalTimeout = 5s;
+    std::vector<std::vector<Bytes>> bodies(kThreads, std::vector<Bytes>(kReadsPerThread));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < kReadsPerThread; ++r)
+                bodies[t][r] = HttpReadFile(
+                    Url("/echo/" + std::to_string(t) + "?read=" + std::to_string(r)), limits);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        for (int r = 0; r < kReadsPerThread; ++r)
+            EXPECT_EQ(bodies[t][r], "/echo/" + std::to_string(t) + "?read=" + std::to_string(r));
+}
+
+}  // namespace
+}  // namespace quorin
