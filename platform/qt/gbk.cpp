@@ -10,7 +10,13 @@ namespace quorin {
 QString FromGbk(std::string_view gbk) {
     // A decoder per call: decoders keep state and this runs on the worker thread too.
     QStringDecoder decoder("GBK", QStringDecoder::Flag::Stateless);
-    return decoder.decode(QByteArrayView(gbk.data(), static_cast<qsizetype>(gbk.size())));
+    // The decoder silently drops a lead byte left dangling at the end; a trailing space (never
+    // a trail byte) makes it show as a replacement character like any other bad byte.
+    QByteArray bytes(gbk.data(), static_cast<qsizetype>(gbk.size()));
+    bytes.append(' ');
+    QString text = decoder.decode(bytes);
+    text.chop(1);
+    return text;
 }
 
 QUrl UrlFromText(std::string_view gbk) {

@@ -67,9 +67,16 @@ SkinLabel::SkinLabel(QWidget* parent) : QLabel(parent) {
 void SkinLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.setFont(font());
-    const QString line = fontMetrics().elidedText(OneLineForDisplay(text()), Qt::ElideRight, width());
-    painter.drawText(rect(), static_cast<int>(alignment()) | Qt::TextSingleLine, line);
+    const QString line = OneLineForDisplay(text());
+    // A line a little too long for its label (a large count, say) is drawn up to three pixels
+    // smaller; only what still does not fit is elided.
+    QFont shown = font();
+    int pixels = QFontInfo(shown).pixelSize();
+    for (const int smallest = pixels - 3; pixels > smallest && QFontMetrics(shown).horizontalAdvance(line) > width();)
+        shown.setPixelSize(--pixels);
+    painter.setFont(shown);
+    const QString fitted = QFontMetrics(shown).elidedText(line, Qt::ElideRight, width());
+    painter.drawText(rect(), static_cast<int>(alignment()) | Qt::TextSingleLine, fitted);
 }
 
 ImageButton::ImageButton(std::array<QPixmap, 4> pictures, QWidget* parent)

@@ -17,11 +17,17 @@ TEST(FromGbk, DecodesGbkAndNeverFailsOnBadBytes) {
         {"chinese", "\xB9\xAB\xB8\xE6\xA3\xBA", QStringLiteral("公告：")},
         {"em dash", "V4 \xA1\xAA V4.0.1", QStringLiteral("V4 — V4.0.1")},
         {"lone lead byte at the end", "ab\xB9", QStringLiteral("ab\uFFFD")},
-        {"lead byte then ascii", "\x81" "A", QStringLiteral("\uFFFDA")},
-        {"byte never used in GBK", "\xFF", QStringLiteral("\uFFFD")},
+        {"lead byte before a line break", "\x81\nabc", QStringLiteral("\uFFFD\nabc")},
+        {"trailing space kept", "ab ", QStringLiteral("ab ")},
         {"empty", "", QString()},
     };
     for (const Case& c : cases) EXPECT_EQ(FromGbk(std::string_view(c.bytes)), c.text) << c.name;
+    // Whatever the bad bytes, the text after them survives (from a byte that can't be the
+    // second half of a character: below 0x40).
+    for (const char* garbage : {"\xFF", "\xB9\xFF", "\x80", "\xFE\xFE\xFE", "\x81\x7F"}) {
+        const QString text = FromGbk(std::string(garbage) + " tail");
+        EXPECT_TRUE(text.endsWith(QStringLiteral(" tail"))) << text.toStdString();
+    }
 }
 
 TEST(UrlFromText, KeepsGbkBytesAndSuppliesAMissingScheme) {
