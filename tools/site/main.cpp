@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: MIT
+// quorin-site: serves the Quorin site stand-in until SIGINT or SIGTERM.
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "tools/site/site_server.h"
+
+namespace {
+
+void Usage(std::FILE* to) {
+    std::fputs("usage: quorin-site [--bind ADDRESS] [--port PORT]\n"
+               "  --bind ADDRESS  address to listen on (default 127.0.0.1)\n"
+               "  --port PORT     port to listen on, 0 for any free one (default 18080)\n",
+               to);
+}
+
+bool ParsePort(const std::string& text, int& port) {
+    try {
+        std::size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used != text.size() || value < 0 || value > 65535) return false;
+        port = value;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string bind = "127.0.0.1";
+    int port = 18080;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            Usage(stdout);
+            return 0;
+        }
+        if ((arg == "--bind" || arg == "--port") && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (arg == "--bind") {
+                bind = value;
+            } else if (!ParsePort(value, port)) {
+                std::fprintf(stderr, "quorin-site: bad port '%s'\n", value.c_str());
+                return 2;
+            }
+            continue;
+        }
+        std::fprintf(stderr, "quorin-site: unknown or incomplete argument '%s'\n", argv[i]);
+        Usage(stderr);
+        return 2;
+    }
+
+    // The signals are taken by sigwait below; blocked before any thread starts so that every
+    // thread inherits the mask.
+    // A shell starts background jobs with SIGINT ignored; the defaults are restored first.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    quorin::site::SiteServer server(bind, port);
+    std::mutex logMutex;
+    server.SetRequestObserver([&logMutex](const quorin::site::RequestRecord& record) {
+        std::lock_guard lock(logMutex);
+        std::cerr << record.method << ' ' << record.target << "  (Host: " << record.host << ")\n";
+    });
+    if (!server.Start()) {
+        std::fprintf(stderr, "quorin-site: can't listen on %s:%d\n", bind.c_str(), port);
+        return 1;
+    }
+    std::printf("serving the Quorin site stand-in on %s\n", server.BaseUrl().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    server.Stop();
+    return 0;
+}
