@@ -12,9 +12,9 @@ constexpr Rgb kLinkBlue{0, 136, 255};
 // clang-format off
 constexpr ControlDefinition kControls[] = {
     {.kind = ControlKind::ImageButton, .name = "图形按钮2", .left = 350, .top = 1, .width = 31, .height = 21,
-     .pictures = {"close_normal.bmp", "close_hover.bmp"}},
+     .pictures = {"close_normal.bmp", "close_hover.bmp"}, .tip = "关闭"},
     {.kind = ControlKind::ImageButton, .name = "图形按钮1", .left = 298, .top = 243, .width = 69, .height = 21,
-     .pictures = {"ok_normal.bmp", "ok_hover.bmp"}},
+     .pictures = {"ok_normal.bmp", "ok_hover.bmp"}, .tip = "确定"},
     {.kind = ControlKind::Label, .name = "透明标签5", .left = 16, .top = 152, .width = 160, .height = 16,
      .caption = "http://" QUORIN_MAIN_SITE_HOST, .textColor = kLinkBlue,
      .font = {.face = "宋体", .pixelHeight = 12, .bold = true}},

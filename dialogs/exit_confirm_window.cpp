@@ -13,7 +13,7 @@ constexpr std::array<Rgb, 3> kButtonStates{{{236, 233, 216}, {255, 252, 235}, {2
 // clang-format off
 constexpr ControlDefinition kControls[] = {
     {.kind = ControlKind::ImageButton, .name = "图形按钮9", .left = 307, .top = 0, .width = 32, .height = 22,
-     .pictures = {"exit_close_normal.bmp", "exit_close_hover.bmp", "exit_close_normal.bmp"}},
+     .pictures = {"exit_close_normal.bmp", "exit_close_hover.bmp", "exit_close_normal.bmp"}, .tip = "关闭"},
     {.kind = ControlKind::SkinnedPushButton, .name = "超级按钮2", .left = 192, .top = 120, .width = 71, .height = 23,
      .focusable = true, .caption = "取消退出", .pictures = {"button_face.bmp"}, .handCursor = true,
      .stateColors = kButtonStates},

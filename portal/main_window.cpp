@@ -47,13 +47,13 @@ constexpr ControlDefinition kControls[] = {
     {.kind = ControlKind::Label, .name = "透明标签1", .left = 8, .top = 0, .width = 296, .height = 24,
      .caption = "Quorin网络电视4", .textColor = kWhite, .font = kTitleFont},
     {.kind = ControlKind::ImageButton, .name = "图形按钮4", .left = 575, .top = 2, .width = 19, .height = 18,
-     .pictures = {"home_normal.bmp", "home_hover.bmp"}},
+     .pictures = {"home_normal.bmp", "home_hover.bmp"}, .tip = "官方首页"},
     {.kind = ControlKind::ImageButton, .name = "图形按钮3", .left = 596, .top = 2, .width = 19, .height = 18,
-     .pictures = {"menu_normal.bmp", "menu_hover.bmp"}},
+     .pictures = {"menu_normal.bmp", "menu_hover.bmp"}, .tip = "主菜单"},
     {.kind = ControlKind::ImageButton, .name = "图形按钮2", .left = 622, .top = 2, .width = 19, .height = 18,
-     .pictures = {"minimize_normal.bmp", "minimize_hover.bmp"}},
+     .pictures = {"minimize_normal.bmp", "minimize_hover.bmp"}, .tip = "最小化"},
     {.kind = ControlKind::ImageButton, .name = "图形按钮1", .left = 666, .top = 1, .width = 31, .height = 21,
-     .pictures = {"close_normal.bmp", "close_hover.bmp"}},
+     .pictures = {"close_normal.bmp", "close_hover.bmp"}, .tip = "关闭"},
 };
 
 constexpr MenuItemDefinition kMenu[] = {

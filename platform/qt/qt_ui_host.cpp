@@ -262,6 +262,10 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
         widget->setGeometry(QRect(origin, QSize(control.width, control.height)));
         widget->setFocusPolicy(control.focusable ? Qt::StrongFocus : Qt::NoFocus);
         if (control.handCursor) widget->setCursor(Qt::PointingHandCursor);
+        if (!control.tip.empty()) {
+            widget->setToolTip(FromGbk(control.tip));
+            widget->setAccessibleName(FromGbk(control.tip));
+        }
         widget->setVisible(control.visible);
     }
     return window;

@@ -26,7 +26,7 @@ inline bool DispatchExceptCreation(UiHost& host, WindowId window, std::string_vi
     return event != Event::Created && Dispatch(host, window, source, event);
 }
 
-// Must match the test site port the build compiles into the test copy of the program.
-inline constexpr int kTestSitePort = 18797;
+// The port the build compiles into the test copy of the program (QUORIN_TEST_SITE_PORT).
+inline constexpr int kTestSitePort = QUORIN_TEST_SITE_PORT;
 
 }  // namespace quorin::testing
