@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+#include "platform/qt/qt_ui_host.h"
+#include "portal/handlers.h"
+#include "tests/platform/gui_testing.h"
+#include "tools/site/site_server.h"
+
+namespace quorin {
+namespace {
+
+using testing::kTestSitePort;
+using testing::WaitUntil;
+
+bool DispatchNothing(UiHost&, WindowId, std::string_view, Event) { return false; }
+
+// The portal's window with only its status strip's count label: no web views, so nothing of
+// the web engine runs in these tests.
+class CountLabelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto controls = MainWindowDefinition().controls;
+        const auto count = std::ranges::find_if(controls, [](const ControlDefinition& control) {
+            return control.kind == ControlKind::Label && control.left == 624 && control.top == 472;
+        });
+        ASSERT_NE(count, controls.end());
+        definition = MainWindowDefinition();
+        definition.controls = std::span(&*count, 1);
+        countName = count->name;
+        definition.menu = {};
+        labelName = QString::fromUtf8("透明标签3");
+        host.LoadWindow(definition);
+        label = host.window(WindowId::Main)->findChild<QLabel*>(labelName);
+        ASSERT_NE(label, nullptr);
+    }
+
+    WindowDefinition definition;
+    std::string_view countName;
+    QString labelName;
+    QtUiHost host{&DispatchNothing};
+    QLabel* label = nullptr;
+};
+
+TEST_F(CountLabelTest, WorkerThreadShowsTheCountOnTheStatusStrip) {
+    site::SiteServer site("127.0.0.1", kTestSitePort);
+    ASSERT_TRUE(site.Start());
+    host.StartThread(&CountWorker);
+    const QString expected = QString::number(site::kCounterStart[0] + 1) + QString::fromUtf8("人与您同在");
+    EXPECT_TRUE(WaitUntil([&] { return label->text() == expected; })) << label->text().toStdString();
+    EXPECT_EQ(site.Hits(1), site::kCounterStart[0] + 1);
+}
+
+// Many threads writing at once: every write lands on the user-interface thread, in order per
+// thread, and the label ends with one of the last values written.
+TEST_F(CountLabelTest, ConcurrentWritersFromManyThreads) {
+    constexpr int kThreads = 4;
+    constexpr int kWrites = 200;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t) {
+        writers.emplace_back([this, t] {
+            for (int i = 0; i <= kWrites; ++i) {
+                const std::string text = std::to_string(t) + ":" + std::to_string(i);
+                host.SetControlText(WindowId::Main, countName, Text(std::string_view(text)));
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    QCoreApplication::processEvents();
+    QStringList finals;
+    for (int t = 0; t < kThreads; ++t) finals << QStringLiteral("%1:%2").arg(t).arg(kWrites);
+    EXPECT_TRUE(WaitUntil([&] { return finals.contains(label->text()); }, 5000)) << label->text().toStdString();
+}
+
+}  // namespace
+}  // namespace quorin
