@@ -81,20 +81,10 @@ void SkinLabel::paintEvent(QPaintEvent*) {
 
 ImageButton::ImageButton(std::array<QPixmap, 4> pictures, QWidget* parent)
     : QAbstractButton(parent), pictures_(std::move(pictures)) {
-    setAttribute(Qt::WA_Hover);
+    setAttribute(Qt::WA_Hover);  // repaints on entering and leaving
 }
 
 QSize ImageButton::sizeHint() const { return pictures_[0].size(); }
-
-void ImageButton::enterEvent(QEnterEvent* event) {
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ImageButton::leaveEvent(QEvent* event) {
-    update();
-    QAbstractButton::leaveEvent(event);
-}
 
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -122,16 +112,6 @@ SkinnedPushButton::SkinnedPushButton(QPixmap face, std::array<QColor, 3> stateCo
     : QPushButton(parent), face_(std::move(face)), stateColors_(stateColors) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
-}
-
-void SkinnedPushButton::enterEvent(QEnterEvent* event) {
-    update();
-    QPushButton::enterEvent(event);
-}
-
-void SkinnedPushButton::leaveEvent(QEvent* event) {
-    update();
-    QPushButton::leaveEvent(event);
 }
 
 void SkinnedPushButton::paintEvent(QPaintEvent*) {

@@ -88,23 +88,6 @@ TEST(CountWorker, UnreachableCountersShowZero) {
     }
 }
 
-TEST(TitleButtons, HomeMenuAndMinimise) {
-    struct Case {
-        Handler handler;
-        std::string call;
-    };
-    const Case cases[] = {
-        {&OnHomeButtonClicked, "OpenUrlInBrowser http://home.quorin.test"},
-        {&OnMenuButtonClicked, "PopupMenu MainWindow 文件"},
-        {&OnMinimizeButtonClicked, "MinimizeWindow MainWindow"},
-    };
-    for (const Case& c : cases) {
-        FakeUiHost host;
-        c.handler(host);
-        EXPECT_THAT(host.calls, ElementsAre(c.call)) << c.call;
-    }
-}
-
 // Titles and texts as GBK bytes, written out so that a changed character shows.
 TEST(InformationMessages, EachEntryShowsItsFixedMessage) {
     struct Case {
@@ -130,12 +113,16 @@ TEST(InformationMessages, EachEntryShowsItsFixedMessage) {
     EXPECT_EQ(std::string("温馨提示"), "\xCE\xC2\xDC\xB0\xCC\xE1\xCA\xBE");
 }
 
-TEST(Dialogs, OpenersAndButtons) {
+// Handlers whose whole work is one call to the host.
+TEST(Handlers, TitleButtonsAndDialogs) {
     struct Case {
         Handler handler;
         std::string call;
     };
     const Case cases[] = {
+        {&OnHomeButtonClicked, "OpenUrlInBrowser http://home.quorin.test"},
+        {&OnMenuButtonClicked, "PopupMenu MainWindow 文件"},
+        {&OnMinimizeButtonClicked, "MinimizeWindow MainWindow"},
         {&OnMenuAbout, "LoadWindowModal AboutWindow"},
         {&OnAboutOkClicked, "CloseWindow AboutWindow"},
         {&OnAboutCloseClicked, "CloseWindow AboutWindow"},
