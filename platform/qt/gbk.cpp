@@ -16,6 +16,9 @@ QString FromGbk(std::string_view gbk) {
     bytes.append(' ');
     QString text = decoder.decode(bytes);
     text.chop(1);
+    // 0xFF is neither a character nor part of one in GBK, yet the decoder turns it into the
+    // private-use U+F8F5 (which nothing else decodes to) instead of flagging it.
+    text.replace(QChar(0xF8F5), QChar::ReplacementCharacter);
     return text;
 }
 
