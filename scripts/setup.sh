@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libcpp-httplib-dev
     xvfb xauth libgl1-mesa-dri xdotool imagemagick x11-utils procps
     fonts-wqy-microhei
+    dpkg-dev desktop-file-utils appstream python3
     clang libclang-rt-14-dev
 )
 

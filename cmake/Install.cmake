@@ -1,0 +1,59 @@
+# SPDX-License-Identifier: MIT
+# What `cmake --install` puts on the system, and the Debian package built from it with
+# `cpack -G DEB`. Included last by the top-level CMakeLists.txt.
+
+# The program, its desktop entry (the program names itself "quorin-tv" to the desktop) and its
+# AppStream description.
+install(TARGETS quorin-tv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/quorin-tv.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/io.quorin.tv.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The icon at every size the program's multi-size icon holds. tools/assets/make_assets.py draws
+# both the .ico and these PNGs from the same pictures.
+set(QUORIN_ICON_SIZES 16 24 32 48 64 72 96 128)
+foreach(size IN LISTS QUORIN_ICON_SIZES)
+    install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/${size}x${size}/apps/quorin-tv.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# ---- Debian package ------------------------------------------------------------------------
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorin-tv)
+set(CPACK_PACKAGE_VENDOR "Quorin TV")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Quorin TV <tv@quorin.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop portal for the Quorin Internet-TV site")
+# Debian wants the long description wrapped; an empty line becomes a paragraph break.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "A small skinned desktop window for the Quorin Internet-television site. Its"
+    "five tabs show the site's live broadcast, programme guide, sponsors,"
+    "announcements and contact pages in embedded web views."
+    ""
+    "The title strip shows the title line the site publishes, the status strip"
+    "its notice line and how many people are watching.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)   # quorin-tv_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION video)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.quorin.example/")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# dpkg-shlibdeps adds the libraries the program links (Qt Widgets and WebEngine, libcurl, ...).
+# Not linked but needed at run time: the web engine's helper process, which Debian ships in a
+# package of its own, and a font with Chinese glyphs, which is all the program's text.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, fonts-wqy-microhei | fonts-noto-cjk")
+# Chinese button texts in Qt's own message boxes; xdg-open for the home-page button.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+
+set(CPACK_SOURCE_GENERATOR TXZ)
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/out/" "__pycache__")
+
+include(CPack)
