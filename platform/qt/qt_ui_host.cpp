@@ -147,6 +147,8 @@ void QtUiHost::ShowMessage(const Text& text, int, const Text& title) {
     box.setText(FromGbk(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
+    // A plain 确定 button: the style's stock button pictures don't belong in the program's boxes.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.exec();
 }
 

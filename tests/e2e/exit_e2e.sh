@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The portal's exit, end to end: the real program on the display, the site stand-in on the test
+# port, the mouse driven with xdotool.
+#   exit_e2e.sh CASE PORTAL SITE E2E_SITE PORT
+# CASE is one of
+#   confirm     close button, then 确认退出: exit code 0 at once, no web-engine helper left
+#   hung-count  the same while the count request for id=1 hangs: the exit does not wait for it
+#   cancel      close button, then 取消退出: the dialog goes, the portal keeps running
+set -uo pipefail
+
+case_name=$1 portal_bin=$2 site_bin=$3 e2e_site_bin=$4 port=$5
+work=$(mktemp -d)
+started=()
+cleanup() {
+    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- portal output"; tail -n 30 "$work/portal.log" 2>/dev/null
+    echo "--- site requests"; tail -n 30 "$work/site.log" 2>/dev/null
+    exit 1
+}
+now() { date +%s.%N; }
+elapsed_ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
+
+[[ -n "${DISPLAY:-}" ]] || fail "no display: run ctest under xvfb-run"
+command -v xdotool >/dev/null || fail "xdotool is not installed"
+
+# The first visible window of the portal process with exactly this name, within the deadline
+# in seconds; empty when there is none.
+find_window() {
+    local name=$1 deadline=$(( $(date +%s) + $2 )) id
+    while (( $(date +%s) < deadline )); do
+        id=$(xdotool search --all --onlyvisible --pid "$portal" --name "^$name\$" 2>/dev/null | head -n 1)
+        [[ -n "$id" ]] && { echo "$id"; return 0; }
+        kill -0 "$portal" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# Every process below $1, children first-come.
+descendants() {
+    local child
+    for child in $(ps -o pid= --ppid "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+
+# Running, not ended: present in /proc and not a zombie waiting to be reaped.
+is_running() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [[ -n "$state" && "$state" != Z* ]]
+}
+
+# The site stand-in; with hung-count, the count page id=1 never answers.
+if [[ $case_name == hung-count ]]; then
+    "$e2e_site_bin" --port "$port" --hang "/count/count.asp?id=1" >"$work/site.out" 2>"$work/site.log" &
+else
+    "$site_bin" --port "$port" >"$work/site.out" 2>"$work/site.log" &
+fi
+site=$!
+started+=("$site")
+for _ in $(seq 100); do
+    grep -q serving "$work/site.out" 2>/dev/null && break
+    kill -0 "$site" 2>/dev/null || fail "the site stand-in did not start (port $port taken?)"
+    sleep 0.1
+done
+grep -q serving "$work/site.out" || fail "the site stand-in did not start within 10 s"
+
+"$portal_bin" >"$work/portal.log" 2>&1 &
+portal=$!
+started+=("$portal")
+main=$(find_window "Quorin网络电视4" 30) || fail "no portal window within 30 s"
+
+# The web-engine helpers are the portal's descendants; they must be running before the exit,
+# or checking that they are gone afterwards would prove nothing.
+helpers=()
+deadline=$(( $(date +%s) + 30 ))
+while (( $(date +%s) < deadline )); do
+    mapfile -t helpers < <(descendants "$portal")
+    for pid in "${helpers[@]}"; do
+        [[ $(ps -o comm= -p "$pid" 2>/dev/null) == QtWebEngine* ]] && break 2
+    done
+    sleep 0.2
+done
+names=$(for pid in "${helpers[@]}"; do ps -o comm= -p "$pid"; done | sort | uniq -c | tr '\n' ' ')
+[[ $names == *QtWebEngine* ]] || fail "no web-engine helper below the portal within 30 s"
+echo "portal $portal, descendants: $names"
+
+if [[ $case_name == hung-count ]]; then
+    deadline=$(( $(date +%s) + 15 ))
+    until grep -q "^GET /count/count.asp?id=1\$" "$work/site.log"; do
+        (( $(date +%s) < deadline )) || fail "the portal never asked for count id=1"
+        sleep 0.02
+    done
+    echo "count id=1 requested and hanging"
+fi
+
+# The close button 图形按钮1 is at (666,1) 31x21 in the portal.
+xdotool mousemove --window "$main" 681 11 click 1
+exit_window=$(find_window "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
+kill -0 "$portal" 2>/dev/null || fail "the portal ended before anything was confirmed"
+
+if [[ $case_name == cancel ]]; then
+    # 取消退出, 超级按钮2 at (192,120) 71x23.
+    xdotool mousemove --window "$exit_window" 227 131 click 1
+    deadline=$(( $(date +%s) + 10 ))
+    while xdotool search --all --onlyvisible --pid "$portal" --name "^退出Velmor网络电视\$" >/dev/null 2>&1; do
+        (( $(date +%s) < deadline )) || fail "the exit confirmation is still open 10 s after 取消退出"
+        sleep 0.05
+    done
+    sleep 1
+    kill -0 "$portal" 2>/dev/null || fail "the portal ended after 取消退出"
+    find_window "Quorin网络电视4" 5 >/dev/null || fail "the portal window is gone after 取消退出"
+    for pid in "${helpers[@]}"; do
+        [[ $(ps -o comm= -p "$pid" 2>/dev/null) == QtWebEngine* ]] && is_running "$pid" && {
+            echo "PASS: the dialog closed, the portal and its web engine keep running"
+            exit 0
+        }
+    done
+    fail "the web-engine helpers ended after 取消退出"
+fi
+
+# 确认退出, 超级按钮1 at (64,120) 71x23. Every descendant there is now must be gone after the exit.
+mapfile -t helpers < <(descendants "$portal")
+clicked=$(now)
+xdotool mousemove --window "$exit_window" 99 131 click 1
+deadline=$(( $(date +%s) + 10 ))
+while kill -0 "$portal" 2>/dev/null && [[ $(ps -o stat= -p "$portal") != Z* ]]; do
+    (( $(date +%s) < deadline )) || fail "the portal still runs 10 s after 确认退出"
+    sleep 0.01
+done
+ended=$(now)
+wait "$portal"
+code=$?
+echo "exit code $code, $(elapsed_ms "$clicked" "$ended") ms from the click to the exit"
+(( code == 0 )) || fail "exit code $code, not 0"
+
+left=()
+for pid in "${helpers[@]}"; do is_running "$pid" && left+=("$pid $(ps -o comm= -p "$pid")"); done
+(( ${#left[@]} == 0 )) || fail "still running after the exit: ${left[*]}"
+
+if [[ $case_name == hung-count ]]; then
+    # The worker asks for id=2 only once id=1 has answered: the exit came while it hung.
+    grep -q "^GET /count/count.asp?id=2\$" "$work/site.log" &&
+        fail "count id=1 stopped hanging before the exit (the portal gave up on it first)"
+fi
+echo "PASS: $case_name"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Screenshots of the portal's menu, a message box, the About window and the exit confirmation,
+# from the real program on a virtual display against the site stand-in.
+#   screenshots.sh BUILD_DIR PORT [OUT_DIR]
+# BUILD_DIR is a build whose test site port is PORT (its quorin-tv-testsite talks to it).
+set -euo pipefail
+build=$1 port=$2 out=${3:-$(cd "$(dirname "$0")/../.." && pwd)/out}
+mkdir -p "$out"
+if [[ -z "${QUORIN_SHOTS_ON_DISPLAY:-}" ]]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" env QUORIN_SHOTS_ON_DISPLAY=1 "$0" "$@"
+fi
+
+"$build/tools/site/quorin-site" --port "$port" >/dev/null 2>&1 &
+site=$!
+"$build/quorin-tv-testsite" >/dev/null 2>&1 &
+portal=$!
+trap 'kill $portal $site 2>/dev/null || true' EXIT
+
+window() {  # NAME: the portal's visible window of that name, waiting up to 30 s
+    timeout 30 bash -c 'until xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1 | grep .; do sleep 0.1; done' _ "$portal" "$1"
+}
+shot() { sleep 1; import -window root "$out/$1.png"; echo "$out/$1.png"; }
+
+main=$(window "Quorin网络电视4")
+sleep 6  # the pages load
+
+# The menu button 图形按钮3 (596,2 19x18), then the first entry's submenu by keyboard.
+xdotool mousemove --window "$main" 605 11 click 1
+sleep 0.5
+xdotool key Down Right
+shot menu-submenu
+# QQ群帮助, the submenu's first entry: its message box.
+xdotool key Return
+shot message-box
+xdotool key Return
+
+# 关于我们 > 关于Quorin: the third entry's submenu.
+xdotool mousemove --window "$main" 605 11 click 1
+sleep 0.5
+xdotool key Down Down Down Right Return
+shot about-window
+xdotool key Escape
+
+# The close button 图形按钮1 (666,1 31x21): the exit confirmation.
+xdotool mousemove --window "$main" 681 11 click 1
+shot exit-window
+xdotool key Escape
+sleep 0.5
+shot portal-after
