@@ -27,6 +27,7 @@
 
 #include "platform/http/http_read_file.h"
 #include "platform/qt/gbk.h"
+#include "platform/qt/portal_web_view.h"
 
 namespace quorin {
 namespace {
@@ -214,7 +215,7 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
                 break;
             }
             case ControlKind::WebView: {
-                auto* view = new QWebEngineView(parentWidget);
+                auto* view = new PortalWebView(parentWidget);
                 view->load(UrlFromText(control.url));
                 widget = view;
                 break;

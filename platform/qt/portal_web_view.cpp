@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/portal_web_view.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <functional>
+
+namespace quorin {
+
+LinkRoute RouteLink(const QUrl& url, LinkKind kind) {
+    const QString scheme = url.scheme().toLower();
+    const bool web = url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    const bool mail = url.isValid() && scheme == u"mailto";
+    // Frames start out empty or with inline content; neither leaves the page.
+    const bool emptyFrame = url.isValid() && scheme == u"about" && (url.path() == u"blank" || url.path() == u"srcdoc");
+    switch (kind) {
+        case LinkKind::Navigation:
+            return web ? LinkRoute::StayInView : mail ? LinkRoute::OpenInBrowser : LinkRoute::Refuse;
+        case LinkKind::FrameNavigation:
+            return web || emptyFrame ? LinkRoute::StayInView : LinkRoute::Refuse;
+        case LinkKind::NewWindow:
+            return web || mail ? LinkRoute::OpenInBrowser : LinkRoute::Refuse;
+        case LinkKind::UnaskedWindow:
+            return LinkRoute::Refuse;
+        case LinkKind::Download:
+            return web ? LinkRoute::OpenInBrowser : LinkRoute::Refuse;
+    }
+    return LinkRoute::Refuse;
+}
+
+namespace {
+
+void Follow(const QUrl& url, LinkKind kind) {
+    if (RouteLink(url, kind) == LinkRoute::OpenInBrowser) QDesktopServices::openUrl(url);
+}
+
+// Downloads never reach the disk: each is cancelled and its address given to the browser. The
+// profile is shared by every view, so this is connected once per profile.
+void RouteDownloads(QWebEngineProfile* profile) {
+    static constexpr char kRouted[] = "quorinDownloadsRouted";
+    if (profile->property(kRouted).toBool()) return;
+    profile->setProperty(kRouted, true);
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* download) {
+        const QUrl url = download->url();
+        download->cancel();
+        Follow(url, LinkKind::Download);
+    });
+}
+
+// Every view shares one profile that keeps nothing on disk: Qt's default profile when it is
+// off the record (as it is in Qt 6), otherwise one of our own without a storage name.
+QWebEngineProfile* PortalProfile() {
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    if (!profile->isOffTheRecord()) {
+        static QPointer<QWebEngineProfile> offTheRecord;
+        if (!offTheRecord) offTheRecord = new QWebEngineProfile(QCoreApplication::instance());
+        profile = offTheRecord;
+    }
+    RouteDownloads(profile);
+    return profile;
+}
+
+// The page is shown on a black base so nothing flashes white over the window while it loads.
+// A page that paints no background of its own gets white once its document is ready, as a
+// browser would show it.
+constexpr char16_t kWhiteCanvasScript[] = uR"(
+(function () {
+    function bare(element) {
+        if (!element) return true;
+        var style = getComputedStyle(element);
+        return style.backgroundImage === 'none' &&
+            (style.backgroundColor === 'transparent' || style.backgroundColor === 'rgba(0, 0, 0, 0)');
+    }
+    if (bare(document.documentElement) && bare(document.body))
+        document.documentElement.style.backgroundColor = '#fff';
+})();
+)";
+
+class PortalWebPage final : public QWebEnginePage {
+public:
+    PortalWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+        settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+        // A PDF would be shown by the engine's own viewer; as a download it goes to the browser.
+        settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+        setBackgroundColor(Qt::black);
+        QWebEngineScript canvas;
+        canvas.setName(QStringLiteral("quorin-white-canvas"));
+        canvas.setInjectionPoint(QWebEngineScript::DocumentReady);
+        canvas.setWorldId(QWebEngineScript::ApplicationWorld);
+        canvas.setRunsOnSubFrames(false);
+        canvas.setSourceCode(QString::fromUtf16(kWhiteCanvasScript));
+        scripts().insert(canvas);
+        connect(this, &QWebEnginePage::newWindowRequested, this, [](QWebEngineNewWindowRequest& request) {
+            Follow(request.requestedUrl(), request.isUserInitiated() ? LinkKind::NewWindow : LinkKind::UnaskedWindow);
+        });
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        const LinkRoute route = RouteLink(url, isMainFrame ? LinkKind::Navigation : LinkKind::FrameNavigation);
+        if (route == LinkRoute::OpenInBrowser) QDesktopServices::openUrl(url);
+        return route == LinkRoute::StayInView;
+    }
+
+    // A new window is never made here: newWindowRequested has sent it to the browser or refused it.
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
+
+// The top-level window that holds a view while its page is full screen. Esc, or closing it
+// from the desktop, asks to leave.
+class FullScreenWindow final : public QWidget {
+public:
+    FullScreenWindow(QWidget* owner, std::function<void()> leave)
+        : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), leave_(std::move(leave)) {
+        setObjectName(QStringLiteral("fullScreenWindow"));
+        QPalette black = palette();
+        black.setColor(QPalette::Window, Qt::black);
+        setPalette(black);
+        setAutoFillBackground(true);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WindowShortcut);
+        connect(escape, &QShortcut::activated, this, [this] { leave_(); });
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();  // the view inside must not go with the window
+        leave_();
+    }
+
+private:
+    std::function<void()> leave_;
+};
+
+}  // namespace
+
+PortalWebView::PortalWebView(QWidget* parent) : QWebEngineView(parent) {
+    auto* page = new PortalWebPage(PortalProfile(), this);
+    setPage(page);
+    setContextMenuPolicy(Qt::DefaultContextMenu);  // our menu, see contextMenuEvent
+
+    connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+        request.accept();
+        if (request.toggleOn())
+            enterFullScreen();
+        else
+            leaveFullScreen();
+    });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                leaveFullScreen();
+                if (status != QWebEnginePage::NormalTerminationStatus) recoverFromCrash();
+            });
+}
+
+PortalWebView::~PortalWebView() {
+    // Deleted while full screen: the window that held the view goes too.
+    if (fullScreenWindow_) fullScreenWindow_->deleteLater();
+}
+
+void PortalWebView::contextMenuEvent(QContextMenuEvent* event) {
+    // Only moving about and the clipboard: nothing that saves, opens or inspects.
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("webViewMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(pageAction(QWebEnginePage::Back));
+    menu->addAction(pageAction(QWebEnginePage::Forward));
+    menu->addAction(pageAction(QWebEnginePage::Reload));
+    menu->addSeparator();
+    const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+    if (request && request->isContentEditable()) {
+        menu->addAction(pageAction(QWebEnginePage::Cut));
+        menu->addAction(pageAction(QWebEnginePage::Copy));
+        menu->addAction(pageAction(QWebEnginePage::Paste));
+        menu->addAction(pageAction(QWebEnginePage::SelectAll));
+    } else {
+        menu->addAction(pageAction(QWebEnginePage::Copy));
+    }
+    menu->popup(event->globalPos());
+}
+
+void PortalWebView::enterFullScreen() {
+    if (fullScreenWindow_) return;
+    QWidget* owner = window();
+    home_.parent = parentWidget();
+    home_.geometry = geometry();
+    home_.hidden = isHidden();
+    home_.stackedUnder = nullptr;
+    if (home_.parent) {
+        const QObjectList& siblings = home_.parent->children();
+        for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size() && !home_.stackedUnder; ++i)
+            if (siblings[i]->isWidgetType()) home_.stackedUnder = static_cast<QWidget*>(siblings[i]);
+    }
+
+    auto* fullScreen = new FullScreenWindow(owner, [view = QPointer<PortalWebView>(this)] {
+        if (!view) return;
+        view->leaveFullScreen();
+        // The page learns that it is no longer full screen; its request to leave finds the
+        // view already home.
+        view->triggerPageAction(QWebEnginePage::ExitFullScreen);
+    });
+    fullScreenWindow_ = fullScreen;
+    fullScreen->layout()->addWidget(this);
+    show();
+    if (QScreen* screen = owner->screen()) fullScreen->setGeometry(screen->geometry());
+    fullScreen->showFullScreen();
+    fullScreen->activateWindow();
+    setFocus();
+}
+
+void PortalWebView::leaveFullScreen() {
+    if (!fullScreenWindow_) return;
+    QWidget* fullScreen = fullScreenWindow_;
+    fullScreenWindow_ = nullptr;
+    if (home_.parent) {
+        setParent(home_.parent);
+        setGeometry(home_.geometry);
+        if (home_.stackedUnder && home_.stackedUnder->parentWidget() == home_.parent) stackUnder(home_.stackedUnder);
+        setVisible(!home_.hidden);
+        if (fullScreen->isActiveWindow()) {
+            window()->activateWindow();
+            setFocus();
+        }
+    }
+    // Without a place to go back to, the view goes with the window.
+    fullScreen->hide();
+    fullScreen->deleteLater();
+}
+
+void PortalWebView::recoverFromCrash() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!reloads_.empty() && now - reloads_.front() >= kReloadWindow) reloads_.pop_front();
+    if (reloads_.size() >= kMaxReloads) return;  // it crashes again and again: leave it be
+    reloads_.push_back(now);
+    QTimer::singleShot(kReloadDelay, this, [this] { reload(); });
+}
+
+}  // namespace quorin

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QUrl>
+#include <QWebEngineView>
+#include <chrono>
+#include <deque>
+
+namespace quorin {
+
+// How a page asks to go somewhere.
+enum class LinkKind {
+    Navigation,       // the page itself goes there: a link, a form, a script, a redirect, load()
+    FrameNavigation,  // a frame inside the page goes there
+    NewWindow,        // a target=_blank link or window.open, from something the user did
+    UnaskedWindow,    // window.open with no user action behind it (a pop-up)
+    Download,         // the answer is a file to save
+};
+
+// Where it goes: the view loads it, the desktop's browser (or mail program) gets it, or nothing
+// happens. Only http and https pages are ever shown; mailto goes to the mail program; every
+// other scheme (file, data, javascript, qrc, chrome, view-source, ftp, blob, ws, ...) is refused.
+enum class LinkRoute { StayInView, OpenInBrowser, Refuse };
+
+LinkRoute RouteLink(const QUrl& url, LinkKind kind);
+
+// A web view of the portal. Pages stay on the web: links to other windows and downloads go to
+// the desktop's browser, local and internal schemes are refused, nothing is saved to disk (the
+// profile is off the record, downloads are cancelled, the context menu has no save entries). A
+// page may go full screen until Esc or until it leaves by itself, and then the view is back in
+// its place. A renderer that crashes or is killed is reloaded, a few times at most.
+class PortalWebView : public QWebEngineView {
+    Q_OBJECT
+public:
+    explicit PortalWebView(QWidget* parent = nullptr);
+    ~PortalWebView() override;
+
+    // The top-level window showing the view full screen, or null when it is in its place.
+    QWidget* fullScreenWindow() const { return fullScreenWindow_; }
+
+    // A renderer that ends abnormally is reloaded after kReloadDelay, at most kMaxReloads times
+    // within kReloadWindow; after that the view stays empty until something loads it again.
+    static constexpr std::chrono::milliseconds kReloadDelay{500};
+    static constexpr std::size_t kMaxReloads = 3;
+    static constexpr std::chrono::seconds kReloadWindow{60};
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void enterFullScreen();
+    void leaveFullScreen();
+    void recoverFromCrash();
+
+    // Where the view lives while it is not full screen.
+    struct Home {
+        QPointer<QWidget> parent;
+        QRect geometry;
+        QPointer<QWidget> stackedUnder;  // the sibling just above the view, if any
+        bool hidden = false;
+    };
+    QPointer<QWidget> fullScreenWindow_;
+    Home home_;
+    std::deque<std::chrono::steady_clock::time_point> reloads_;
+};
+
+}  // namespace quorin

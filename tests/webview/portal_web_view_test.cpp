@@ -1,0 +1,444 @@
+// SPDX-License-Identifier: MIT
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDirIterator>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sys/types.h>
+
+#include "platform/qt/portal_web_view.h"
+#include "platform/qt/skin_widgets.h"
+#include "tests/platform/gui_testing.h"
+#include "tools/site/site_server.h"
+
+// Addresses show as text in failure messages.
+static void PrintTo(const QUrl& url, std::ostream* out) { *out << url.toString().toStdString(); }
+
+namespace quorin {
+namespace {
+
+using testing::WaitUntil;
+
+// Stands in for the desktop: records what would have gone to the browser or the mail program.
+class DesktopStub : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void openUrl(const QUrl& url) { opened.append(url); }
+};
+
+QString Js(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// Every scheme a page could try to hand to the desktop; none of them reaches the real one.
+const char* const kSchemes[] = {"http", "https", "mailto", "file", "data", "javascript", "ftp",
+                                "qrc", "chrome", "view-source", "about", "ws", "blob"};
+
+constexpr char kLinksPage[] = R"html(<!doctype html>
+<html><head><style>
+body { margin: 0; background: #203040; color: #fff; font: 14px sans-serif; }
+a, button, img { display: block; width: 300px; height: 26px; margin: 3px; }
+img { height: 60px; }
+</style></head>
+<body data-marker="links">
+<a id="blank" href="/elsewhere.htm" target="_blank">target=_blank</a>
+<button id="open" onclick="window.open('/opened.htm')">window.open</button>
+<a id="mail" href="mailto:tv@quorin.test">mail</a>
+<a id="file" href="file:///etc/passwd">file</a>
+<a id="download" href="/file.bin">download</a>
+<a id="attribute" href="/saved.htm" download>download attribute</a>
+<button id="full" onclick="document.documentElement.requestFullscreen()">full screen</button>
+<img id="picture" src="/picture.svg">
+</body></html>)html";
+
+constexpr char kPicture[] =
+    R"html(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="60"><rect width="300" height="60" fill="#e62e3d"/></svg>)html";
+
+constexpr char kPopUpPage[] = R"html(<!doctype html>
+<body data-marker="popup" style="background:#333" onload="window.open('/popup.htm')">pop-up on load</body>)html";
+
+// Leaves a cookie, local storage and an IndexedDB record behind, as far as the engine lets it.
+constexpr char kStoringPage[] = R"html(<!doctype html>
+<body data-marker="storing" style="background:#333"><script>
+document.cookie = 'kept=1; max-age=31536000; path=/';
+localStorage.setItem('kept', 'x'.repeat(100000));
+var open = indexedDB.open('kept', 1);
+open.onupgradeneeded = function () { open.result.createObjectStore('s'); };
+open.onsuccess = function () {
+    var tx = open.result.transaction('s', 'readwrite');
+    tx.objectStore('s').put('x'.repeat(100000), 'k');
+    tx.oncomplete = function () { document.body.dataset.stored = 'yes'; };
+};
+</script></body>)html";
+
+// Files under the roots with their modification times.
+std::map<std::string, std::string> FilesUnder(const QStringList& roots) {
+    std::map<std::string, std::string> files;
+    for (const QString& root : roots) {
+        if (root.isEmpty()) continue;
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            files[it.filePath().toStdString()] = it.fileInfo().lastModified().toString(Qt::ISODateWithMs).toStdString();
+        }
+    }
+    return files;
+}
+
+int VisibleTopLevelWidgets() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible()) ++count;
+    return count;
+}
+
+// A window laid out like the portal's: a black window, a tab control, a web view on each of
+// its first two pages.
+class PortalWebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        site.SetBody("/links.htm", kLinksPage, "text/html");
+        site.SetBody("/picture.svg", kPicture, "image/svg+xml");
+        site.SetBody("/popup.htm", kPopUpPage, "text/html");
+        site.SetBody("/storing.htm", kStoringPage, "text/html");
+        site.SetBody("/other.htm", "<!doctype html><body data-marker=\"other\" style=\"background:#444\">other</body>",
+                     "text/html");
+        site.SetBody("/file.bin", std::string(64 * 1024, 'x'), "application/octet-stream");
+        site.SetBody("/saved.htm", "<!doctype html><p>saved</p>", "text/html");
+        ASSERT_TRUE(site.Start());
+        for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "openUrl");
+
+        window = std::make_unique<QWidget>();
+        window->setObjectName(QStringLiteral("portal"));
+        window->setFixedSize(698, 498);
+        QPalette black = window->palette();
+        black.setColor(QPalette::Window, Qt::black);
+        window->setPalette(black);
+        window->setAutoFillBackground(true);
+        tabs = new SkinTabControl({QStringLiteral("one"), QStringLiteral("two")}, QFont(), window.get());
+        tabs->setGeometry(0, 22, 696, 444);
+        view = new PortalWebView(tabs->page(0));
+        view->setGeometry(1, 0, 696, 420);
+        other = new PortalWebView(tabs->page(1));
+        other->setGeometry(1, 0, 696, 420);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override {
+        window.reset();
+        for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+
+    QUrl Url(const std::string& path, const char* host = "127.0.0.1") const {
+        return QUrl(QStringLiteral("http://%1:%2%3").arg(QLatin1String(host)).arg(site.Port()).arg(QString::fromStdString(path)));
+    }
+
+    static ::testing::AssertionResult Load(PortalWebView* target, const QUrl& url) {
+        QSignalSpy finished(target, &QWebEngineView::loadFinished);
+        target->load(url);
+        if (!finished.wait(20000)) return ::testing::AssertionFailure() << "no end of load for " << url.toString().toStdString();
+        if (!finished.first().at(0).toBool()) return ::testing::AssertionFailure() << "failed to load " << url.toString().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The script's value, or an invalid QVariant when no answer came within the deadline.
+    static QVariant Eval(PortalWebView* target, const QString& script) {
+        auto result = std::make_shared<std::optional<QVariant>>();
+        target->page()->runJavaScript(script, [result](const QVariant& value) { *result = value; });
+        WaitUntil([&] { return result->has_value(); }, 10000);
+        return result->value_or(QVariant());
+    }
+
+    static QString Marker(PortalWebView* target) { return Eval(target, Js("document.body.dataset.marker")).toString(); }
+
+    // A real mouse click (a user gesture for the page) on the middle of the element.
+    static ::testing::AssertionResult Click(PortalWebView* target, const char* selector, Qt::MouseButton button = Qt::LeftButton) {
+        const QVariantList centre =
+            Eval(target, Js("(function () { var r = document.querySelector('%1').getBoundingClientRect();"
+                            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                             .arg(QLatin1String(selector)))
+                .toList();
+        if (centre.size() != 2) return ::testing::AssertionFailure() << "no element " << selector;
+        QWidget* surface = target->focusProxy();
+        if (!surface) return ::testing::AssertionFailure() << "the view has no surface yet";
+        const QPoint point(static_cast<int>(centre[0].toDouble()), static_cast<int>(centre[1].toDouble()));
+        QTest::mouseMove(surface, point);
+        QTest::mouseClick(surface, button, {}, point);
+        return ::testing::AssertionSuccess();
+    }
+
+    site::SiteServer site;
+    DesktopStub desktop;
+    std::unique_ptr<QWidget> window;
+    SkinTabControl* tabs = nullptr;
+    PortalWebView* view = nullptr;
+    PortalWebView* other = nullptr;
+};
+
+TEST_F(PortalWebViewTest, NewWindowsFromClicksGoToTheBrowserAndNoWindowAppears) {
+    struct Case {
+        const char* element;
+        const char* path;
+    };
+    for (const Case& c : {Case{"#blank", "/elsewhere.htm"}, Case{"#open", "/opened.htm"}}) {
+        SCOPED_TRACE(c.element);
+        ASSERT_TRUE(Load(view, Url("/links.htm")));
+        desktop.opened.clear();
+        const int windows = VisibleTopLevelWidgets();
+        ASSERT_TRUE(Click(view, c.element));
+        ASSERT_TRUE(WaitUntil([&] { return !desktop.opened.isEmpty(); }, 10000));
+        QTest::qWait(500);  // room for a second hand-over or a window, which must not come
+        EXPECT_EQ(desktop.opened, QList<QUrl>{Url(c.path)});
+        EXPECT_EQ(VisibleTopLevelWidgets(), windows);
+        EXPECT_EQ(view->url(), Url("/links.htm"));
+        EXPECT_EQ(Marker(view), QStringLiteral("links"));
+    }
+}
+
+TEST_F(PortalWebViewTest, PopUpWithoutAClickIsRefused) {
+    const int windows = VisibleTopLevelWidgets();
+    ASSERT_TRUE(Load(view, Url("/popup.htm")));
+    QTest::qWait(1500);  // the page's window.open has run by now; nothing may have come of it
+    EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.first().toString().toStdString();
+    EXPECT_EQ(VisibleTopLevelWidgets(), windows);
+    EXPECT_EQ(Marker(view), QStringLiteral("popup"));
+}
+
+TEST_F(PortalWebViewTest, MailLinkGoesToTheMailProgramAndTheViewStays) {
+    ASSERT_TRUE(Load(view, Url("/links.htm")));
+    ASSERT_TRUE(Eval(view, Js("window.sameDocument = 42")).isValid());
+    ASSERT_TRUE(Click(view, "#mail"));
+    ASSERT_TRUE(WaitUntil([&] { return !desktop.opened.isEmpty(); }, 10000));
+    QTest::qWait(500);
+    EXPECT_EQ(desktop.opened, QList<QUrl>{QUrl(QStringLiteral("mailto:tv@quorin.test"))});
+    EXPECT_EQ(view->url(), Url("/links.htm"));
+    EXPECT_EQ(Eval(view, Js("window.sameDocument")).toInt(), 42);
+}
+
+// Neither the page nor the program can take the view off the web.
+TEST_F(PortalWebViewTest, LocalAndInternalAddressesAreRefused) {
+    struct Case {
+        const char* how;
+        std::function<void(PortalWebView*)> go;
+    };
+    const auto script = [](const char* code) { return [code](PortalWebView* v) { Eval(v, Js(code)); }; };
+    const auto load = [](const char* url) { return [url](PortalWebView* v) { v->load(QUrl(QString::fromUtf8(url))); }; };
+    const Case cases[] = {
+        {"link to file:", [](PortalWebView* v) { ASSERT_TRUE(Click(v, "#file")); }},
+        {"location.href = file:", script("location.href = 'file:///etc/passwd'")},
+        {"location.href = data:", script("location.href = 'data:text/html,<p>data</p>'")},
+        {"location.href = view-source:", script("location.href = 'view-source:' + location.href")},
+        {"load(file:)", load("file:///etc/passwd")},
+        {"load(data:)", load("data:text/html,<p>data</p>")},
+        {"load(chrome:)", load("chrome://gpu")},
+        {"load(qrc:)", load("qrc:/assets/quorin.ico")},
+        {"load(ftp:)", load("ftp://127.0.0.1/file")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(Load(view, Url("/links.htm")));
+        ASSERT_TRUE(Eval(view, Js("window.sameDocument = 42")).isValid());
+        c.go(view);
+        QTest::qWait(1000);  // a load that was let through has replaced the document by now
+        EXPECT_EQ(view->url(), Url("/links.htm"));
+        EXPECT_EQ(Eval(view, Js("window.sameDocument")).toInt(), 42);
+        EXPECT_TRUE(desktop.opened.isEmpty());
+    }
+}
+
+TEST_F(PortalWebViewTest, DownloadsGoToTheBrowserAndNothingIsSaved) {
+    const QStringList downloadFolders = {QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+                                         view->page()->profile()->downloadPath()};
+    struct Case {
+        const char* element;
+        const char* path;
+    };
+    for (const Case& c : {Case{"#download", "/file.bin"}, Case{"#attribute", "/saved.htm"}}) {
+        SCOPED_TRACE(c.element);
+        ASSERT_TRUE(Load(view, Url("/links.htm")));
+        desktop.opened.clear();
+        const auto before = FilesUnder(downloadFolders);
+        ASSERT_TRUE(Click(view, c.element));
+        ASSERT_TRUE(WaitUntil([&] { return !desktop.opened.isEmpty(); }, 10000));
+        QTest::qWait(1000);
+        EXPECT_EQ(desktop.opened, QList<QUrl>{Url(c.path)});
+        EXPECT_EQ(FilesUnder(downloadFolders), before);
+        EXPECT_EQ(view->url(), Url("/links.htm"));
+        EXPECT_EQ(Marker(view), QStringLiteral("links"));
+    }
+}
+
+TEST_F(PortalWebViewTest, PagesLeaveNothingOnDisk) {
+    QWebEngineProfile* profile = view->page()->profile();
+    EXPECT_TRUE(profile->isOffTheRecord());
+    EXPECT_EQ(other->page()->profile(), profile);
+    const QStringList roots = {profile->persistentStoragePath(), profile->cachePath(),
+                               QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+                               QStandardPaths::writableLocation(QStandardPaths::CacheLocation)};
+    const auto before = FilesUnder(roots);
+    ASSERT_TRUE(Load(view, Url("/storing.htm")));
+    ASSERT_TRUE(WaitUntil([&] { return Eval(view, Js("document.body.dataset.stored")).toString() == u"yes"; }, 10000));
+    ASSERT_TRUE(Load(view, Url("/links.htm")));
+    QTest::qWait(1000);
+    EXPECT_EQ(FilesUnder(roots), before);
+}
+
+TEST_F(PortalWebViewTest, ContextMenuOffersNothingThatSaves) {
+    ASSERT_TRUE(Load(view, Url("/links.htm")));
+    const QWebEnginePage::WebAction forbidden[] = {
+        QWebEnginePage::SavePage,           QWebEnginePage::DownloadImageToDisk, QWebEnginePage::DownloadLinkToDisk,
+        QWebEnginePage::DownloadMediaToDisk, QWebEnginePage::ViewSource,          QWebEnginePage::InspectElement,
+        QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewTab,    QWebEnginePage::OpenLinkInNewBackgroundTab,
+        QWebEnginePage::OpenLinkInThisWindow};
+    for (const char* element : {"#picture", "#blank", "#full"}) {
+        SCOPED_TRACE(element);
+        ASSERT_TRUE(Click(view, element, Qt::RightButton));
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 10000));
+        const QList<QAction*> actions = menu->actions();
+        EXPECT_TRUE(actions.contains(view->pageAction(QWebEnginePage::Reload)));
+        EXPECT_TRUE(actions.contains(view->pageAction(QWebEnginePage::Back)));
+        for (QWebEnginePage::WebAction action : forbidden) EXPECT_FALSE(actions.contains(view->pageAction(action))) << action;
+        for (QAction* action : actions)
+            EXPECT_FALSE(action->text().contains(QStringLiteral("save"), Qt::CaseInsensitive)) << action->text().toStdString();
+        menu->close();
+        ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
+    }
+}
+
+// A page goes full screen from a click; Esc or the page itself brings the view back exactly
+// where it was.
+TEST_F(PortalWebViewTest, FullScreenAndBack) {
+    struct Case {
+        const char* how;
+        std::function<void(QWidget* fullScreen)> leave;
+    };
+    const Case cases[] = {
+        {"Esc",
+         [](QWidget* fullScreen) {
+             ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
+             QWidget* focus = QApplication::focusWidget();
+             QTest::keyClick(focus ? focus : fullScreen, Qt::Key_Escape);
+         }},
+        {"the page leaves", [this](QWidget*) { Eval(view, Js("document.exitFullscreen()")); }},
+    };
+    ASSERT_TRUE(Load(view, Url("/links.htm")));
+    tabs->tabBar()->setCurrentIndex(0);
+    const QRect geometry = view->geometry();
+    const QRect inWindow(view->mapTo(window.get(), QPoint(0, 0)), view->size());
+    const QRect windowGeometry = window->geometry();
+    QWidget* const home = view->parentWidget();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(Click(view, "#full"));
+        ASSERT_TRUE(WaitUntil([&] { return view->fullScreenWindow() && view->fullScreenWindow()->isVisible(); }, 10000));
+        QPointer<QWidget> fullScreen = view->fullScreenWindow();
+        EXPECT_TRUE(fullScreen->isWindow());
+        EXPECT_TRUE(fullScreen->isFullScreen());
+        EXPECT_EQ(view->window(), fullScreen.data());
+        EXPECT_EQ(fullScreen->geometry(), window->screen()->geometry());
+        EXPECT_TRUE(WaitUntil([&] { return view->size() == fullScreen->size(); }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return Eval(view, Js("document.fullscreenElement !== null")).toBool(); }, 5000));
+
+        c.leave(fullScreen);
+        ASSERT_TRUE(WaitUntil([&] { return view->fullScreenWindow() == nullptr; }, 10000));
+        EXPECT_EQ(view->parentWidget(), home);
+        EXPECT_EQ(view->window(), window.get());
+        EXPECT_EQ(view->geometry(), geometry);
+        EXPECT_EQ(QRect(view->mapTo(window.get(), QPoint(0, 0)), view->size()), inWindow);
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(tabs->tabBar()->currentIndex(), 0);
+        EXPECT_EQ(window->geometry(), windowGeometry);
+        EXPECT_TRUE(WaitUntil([&] { return fullScreen.isNull(); }, 5000));
+        EXPECT_TRUE(WaitUntil([&] { return Eval(view, Js("document.fullscreenElement === null")).toBool(); }, 5000));
+        EXPECT_EQ(Marker(view), QStringLiteral("links"));
+    }
+}
+
+// The colour the view shows near its bottom-left corner, away from any text.
+QColor CornerColour(PortalWebView* target) {
+    return target->grab().toImage().pixelColor(10, target->height() - 10);
+}
+
+// The view never flashes white over the black window while a page loads, and a page still
+// shows on its own background, or on white when it has none.
+TEST_F(PortalWebViewTest, BlackWhileLoadingAndThenThePagesOwnBackground) {
+    site.SetBody("/slow.htm", "<!doctype html><p>slow</p>", "text/html");
+    site.SetFault("/slow.htm", site::Fault::Drip);
+    site.SetBody("/bare.htm", "<!doctype html><p>no background of its own</p>", "text/html");
+    site.SetBody("/coloured.htm", "<!doctype html><body bgcolor=\"#102030\"><p>navy</p></body>", "text/html");
+
+    view->load(Url("/slow.htm"));
+    ASSERT_TRUE(WaitUntil([&] { return site.Requests().size() > 0; }, 10000));
+    QTest::qWait(1500);
+    EXPECT_EQ(CornerColour(view), QColor(Qt::black));
+    view->stop();
+
+    ASSERT_TRUE(Load(view, Url("/bare.htm")));
+    EXPECT_TRUE(WaitUntil([&] { return CornerColour(view) == QColor(Qt::white); }, 5000)) << CornerColour(view).name().toStdString();
+    ASSERT_TRUE(Load(view, Url("/coloured.htm")));
+    EXPECT_TRUE(WaitUntil([&] { return CornerColour(view) == QColor(0x10, 0x20, 0x30); }, 5000)) << CornerColour(view).name().toStdString();
+}
+
+TEST_F(PortalWebViewTest, KilledRendererIsReloadedAndOtherTabsCarryOn) {
+    ASSERT_TRUE(Load(view, Url("/links.htm")));
+    ASSERT_TRUE(Load(other, Url("/other.htm", "localhost")));
+    const qint64 killed = view->page()->renderProcessPid();
+    const qint64 untouched = other->page()->renderProcessPid();
+    ASSERT_GT(killed, 0);
+    ASSERT_GT(untouched, 0);
+    ASSERT_NE(killed, untouched) << "the two pages share a renderer; the test can't kill one alone";
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    QSignalSpy otherEnded(other->page(), &QWebEnginePage::renderProcessTerminated);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(killed), SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !loads.isEmpty(); }, 20000));
+    EXPECT_TRUE(loads.first().at(0).toBool());
+    EXPECT_EQ(view->url(), Url("/links.htm"));
+    EXPECT_EQ(Marker(view), QStringLiteral("links"));
+    EXPECT_GT(view->page()->renderProcessPid(), 0);
+    EXPECT_NE(view->page()->renderProcessPid(), killed);
+    EXPECT_TRUE(otherEnded.isEmpty());
+    EXPECT_EQ(other->page()->renderProcessPid(), untouched);
+    EXPECT_EQ(Marker(other), QStringLiteral("other"));
+}
+
+TEST_F(PortalWebViewTest, RendererThatKeepsDyingIsLeftAloneAfterTheLimit) {
+    ASSERT_TRUE(Load(view, Url("/links.htm")));
+    for (std::size_t i = 0; i < PortalWebView::kMaxReloads; ++i) {
+        SCOPED_TRACE(i);
+        QSignalSpy loads(view, &QWebEngineView::loadFinished);
+        const qint64 pid = view->page()->renderProcessPid();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        ASSERT_TRUE(WaitUntil([&] { return !loads.isEmpty() && view->page()->renderProcessPid() > 0; }, 20000));
+        ASSERT_EQ(Marker(view), QStringLiteral("links"));
+    }
+    QSignalSpy started(view, &QWebEngineView::loadStarted);
+    ASSERT_EQ(::kill(static_cast<pid_t>(view->page()->renderProcessPid()), SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil([&] { return view->page()->renderProcessPid() == 0; }, 10000));
+    QTest::qWait(4 * static_cast<int>(PortalWebView::kReloadDelay.count()));
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(view->page()->renderProcessPid(), 0);
+}
+
+}  // namespace
+}  // namespace quorin
+
+#include "portal_web_view_test.moc"
