@@ -19,6 +19,7 @@ TEST(FromGbk, DecodesGbkAndNeverFailsOnBadBytes) {
         {"lone lead byte at the end", "ab\xB9", QStringLiteral("ab\uFFFD")},
         {"lead byte before a line break", "\x81\nabc", QStringLiteral("\uFFFD\nabc")},
         {"trailing space kept", "ab ", QStringLiteral("ab ")},
+        {"byte never used in GBK", "\xFF", QStringLiteral("\uFFFD")},
         {"empty", "", QString()},
     };
     for (const Case& c : cases) EXPECT_EQ(FromGbk(std::string_view(c.bytes)), c.text) << c.name;
