@@ -18,7 +18,7 @@ lane() {
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp"
 lane asan address,undefined 18798 \
     '^(Text|Definitions|EventTable|Dispatch|ProgramEntry|MainWindowCreated|CountWorker|Handlers|InformationMessages|ExtractCounterValue|HttpReadFile|.*PercentEncode|SiteServer|CountLabelTest|FromGbk|UrlFromText|OneLineForDisplay)' \
     core_tests http_tests site_server_tests thread_tests platform_tests

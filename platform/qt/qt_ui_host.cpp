@@ -115,14 +115,27 @@ QtUiHost::~QtUiHost() {
 Bytes QtUiHost::HttpReadFile(const Text& url) { return quorin::HttpReadFile(url); }
 
 void QtUiHost::SetControlText(WindowId window, std::string_view control, const Text& text) {
-    const QString name = Name(control);
-    const QString value = FromGbk(text);
+    QString name = Name(control);
+    QString value = FromGbk(text);
     if (QThread::currentThread() == thread()) {
         setTextNow(window, name, value);
         return;
     }
-    QMetaObject::invokeMethod(
-        this, [this, window, name, value] { setTextNow(window, name, value); }, Qt::QueuedConnection);
+    // The hand-over goes through a mutex of our own, so it is ordered for ThreadSanitizer too
+    // (Qt's own event queue is not instrumented); the texts apply in the order they were set,
+    // and one queued call applies all that are waiting.
+    const std::lock_guard lock(pendingMutex_);
+    pendingTexts_.push_back({window, std::move(name), std::move(value)});
+    if (pendingTexts_.size() == 1) QMetaObject::invokeMethod(this, "applyPendingTexts", Qt::QueuedConnection);
+}
+
+void QtUiHost::applyPendingTexts() {
+    std::vector<PendingText> texts;
+    {
+        const std::lock_guard lock(pendingMutex_);
+        texts.swap(pendingTexts_);
+    }
+    for (const PendingText& pending : texts) setTextNow(pending.window, pending.control, pending.text);
 }
 
 void QtUiHost::setTextNow(WindowId window, const QString& control, const QString& text) {

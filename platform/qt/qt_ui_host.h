@@ -4,7 +4,9 @@
 #include <QObject>
 #include <QPointer>
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/qt/skin_widgets.h"
 #include "platform/ui_host.h"
@@ -43,6 +45,14 @@ public:
     QMenu* menu(WindowId window, std::string_view topLevelItem) const;
 
 private:
+    // Texts set from other threads wait here until the user-interface thread applies them.
+    struct PendingText {
+        WindowId window;
+        QString control;
+        QString text;
+    };
+    Q_INVOKABLE void applyPendingTexts();
+
     struct OpenWindow {
         QPointer<SkinWindow> widget;
         QEventLoop* modalLoop = nullptr;
@@ -56,6 +66,8 @@ private:
 
     Dispatcher dispatch_;
     std::map<WindowId, OpenWindow> windows_;
+    std::mutex pendingMutex_;
+    std::vector<PendingText> pendingTexts_;
 };
 
 }  // namespace quorin

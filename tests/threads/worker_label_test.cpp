@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <QLabel>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,18 @@ using testing::kTestSitePort;
 using testing::WaitUntil;
 
 bool DispatchNothing(UiHost&, WindowId, std::string_view, Event) { return false; }
+
+// Counts the texts whose setting has returned, so a test outlives the worker's last use of
+// the host before destroying it.
+class ObservedHost : public QtUiHost {
+public:
+    using QtUiHost::QtUiHost;
+    std::atomic<int> textsSet{0};
+    void SetControlText(WindowId window, std::string_view control, const Text& text) override {
+        QtUiHost::SetControlText(window, control, text);
+        textsSet.fetch_add(1, std::memory_order_release);
+    }
+};
 
 // The portal's window with only its status strip's count label: no web views, so nothing of
 // the web engine runs in these tests.
@@ -40,7 +53,7 @@ protected:
     WindowDefinition definition;
     std::string_view countName;
     QString labelName;
-    QtUiHost host{&DispatchNothing};
+    ObservedHost host{&DispatchNothing};
     QLabel* label = nullptr;
 };
 
@@ -51,6 +64,7 @@ TEST_F(CountLabelTest, WorkerThreadShowsTheCountOnTheStatusStrip) {
     const QString expected = QString::number(site::kCounterStart[0] + 1) + QString::fromUtf8("人与您同在");
     EXPECT_TRUE(WaitUntil([&] { return label->text() == expected; })) << label->text().toStdString();
     EXPECT_EQ(site.Hits(1), site::kCounterStart[0] + 1);
+    ASSERT_TRUE(WaitUntil([&] { return host.textsSet.load(std::memory_order_acquire) == 1; }));
 }
 
 // Many threads writing at once: every write lands on the user-interface thread, in order per
