@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QCursor>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -103,6 +104,20 @@ TEST_F(MainWindowTest, TabsKeepTheirSpacesAndOpenOnTheLivePage) {
     // Every tab caption fits its tab: nothing is elided or clipped.
     for (int i = 0; i < tabs->tabBar()->count(); ++i)
         EXPECT_LE(tabs->tabBar()->tabRect(i).right(), tabs->width()) << i;
+}
+
+// The pointer over an image button shows its mouse-over picture; away from it, the normal one.
+TEST_F(MainWindowTest, ImageButtonsShowTheirMouseOverPicture) {
+    auto* close = window->findChild<ImageButton*>(QStringLiteral("图形按钮1"));
+    ASSERT_NE(close, nullptr);
+    const QImage normal = QImage(QStringLiteral(":/assets/close_normal.bmp")).convertToFormat(QImage::Format_RGB32);
+    const QImage hover = QImage(QStringLiteral(":/assets/close_hover.bmp")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_NE(normal, hover);
+    const auto shown = [&] { return close->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    QCursor::setPos(close->mapToGlobal(close->rect().center()));
+    EXPECT_TRUE(WaitUntil([&] { return shown() == hover; }, 5000));
+    QCursor::setPos(window->mapToGlobal(QPoint(300, 300)));
+    EXPECT_TRUE(WaitUntil([&] { return shown() == normal; }, 5000));
 }
 
 // All five pages load when the window opens, hidden ones included, each from the exact
