@@ -9,16 +9,40 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tools/site/site_server.h"
 
 namespace {
 
 void Usage(std::FILE* to) {
-    std::fputs("usage: quorin-site [--bind ADDRESS] [--port PORT]\n"
+    std::fputs("usage: quorin-site [--bind ADDRESS] [--port PORT] [--fault FAULT]\n"
                "  --bind ADDRESS  address to listen on (default 127.0.0.1)\n"
-               "  --port PORT     port to listen on, 0 for any free one (default 18080)\n",
+               "  --port PORT     port to listen on, 0 for any free one (default 18080)\n"
+               "  --fault FAULT   misbehave on every request: hang, drip, reset, huge, not-found,\n"
+               "                  server-error or redirect-loop (default: answer normally)\n",
                to);
+}
+
+bool ParseFault(std::string_view name, quorin::site::Fault& fault) {
+    using quorin::site::Fault;
+    static constexpr std::pair<std::string_view, Fault> kNames[] = {
+        {"none", Fault::None},
+        {"hang", Fault::Hang},
+        {"drip", Fault::Drip},
+        {"reset", Fault::Reset},
+        {"huge", Fault::Huge},
+        {"not-found", Fault::NotFound},
+        {"server-error", Fault::ServerError},
+        {"redirect-loop", Fault::RedirectLoop},
+    };
+    for (const auto& [known, value] : kNames) {
+        if (name == known) {
+            fault = value;
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ParsePort(const std::string& text, int& port) {
@@ -38,16 +62,22 @@ bool ParsePort(const std::string& text, int& port) {
 int main(int argc, char** argv) {
     std::string bind = "127.0.0.1";
     int port = 18080;
+    quorin::site::Fault fault = quorin::site::Fault::None;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
         }
-        if ((arg == "--bind" || arg == "--port") && i + 1 < argc) {
+        if ((arg == "--bind" || arg == "--port" || arg == "--fault") && i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--bind") {
                 bind = value;
+            } else if (arg == "--fault") {
+                if (!ParseFault(value, fault)) {
+                    std::fprintf(stderr, "quorin-site: unknown fault '%s'\n", value.c_str());
+                    return 2;
+                }
             } else if (!ParsePort(value, port)) {
                 std::fprintf(stderr, "quorin-site: bad port '%s'\n", value.c_str());
                 return 2;
@@ -76,6 +106,7 @@ int main(int argc, char** argv) {
         std::lock_guard lock(logMutex);
         std::cerr << record.method << ' ' << record.target << "  (Host: " << record.host << ")\n";
     });
+    server.SetAllFaults(fault);
     if (!server.Start()) {
         std::fprintf(stderr, "quorin-site: can't listen on %s:%d\n", bind.c_str(), port);
         return 1;

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The timing copy of the portal (quorin-tv-timing) compiles app/main.cpp itself, with this
+// header included first (-include): the macro at the bottom turns main's QtUiHost into the
+// TimingUiHost below, so the copy runs the program's own main and differs only in printing
+// its start-up milestones on stderr (see bench/marks.h for the format). Besides the main
+// window's events from MilestoneWatcher it prints:
+//   main-entered       static initialisation of this file, just before main runs
+//   app-ready          the host constructed: main has set up the application (style,
+//                      icon, translator) and is about to open the window
+//   notice-set         the notice line set by the creation handler (detail: the text)
+//   title-set          the title line set
+//   ui-free            LoadWindow returned: the creation handler's site reads are over
+//   count-set          the online count applied to its label on the UI thread
+// The program never quits by itself: the benchmark ends it.
+
+#include <QMetaObject>
+#include <QThread>
+
+#include "bench/marks.h"
+#include "platform/qt/gbk.h"
+#include "platform/qt/qt_ui_host.h"
+
+namespace quorin::bench {
+
+inline const bool kMainEntered = (Mark("main-entered"), true);
+
+class TimingUiHost : public QtUiHost {
+public:
+    explicit TimingUiHost(Dispatcher dispatch)
+        : QtUiHost(dispatch), watcher_([this]() -> QWidget* { return window(WindowId::Main); }) {
+        Mark("app-ready");
+    }
+
+    void SetControlText(WindowId window, std::string_view control, const Text& text) override {
+        QtUiHost::SetControlText(window, control, text);
+        const QString name = FromGbk(control);
+        const char* event = name == QStringLiteral(u"透明标签4")   ? "notice-set"
+                            : name == QStringLiteral(u"透明标签1") ? "title-set"
+                            : name == QStringLiteral(u"透明标签3") ? "count-set"
+                                                                    : nullptr;
+        if (!event) return;
+        const QString value = FromGbk(text);
+        // From another thread the text reaches the label through the event queue; this mark
+        // is queued right behind it, so it prints once the label has the text.
+        if (QThread::currentThread() == thread()) {
+            Mark(event, value);
+        } else {
+            QMetaObject::invokeMethod(this, [event, value] { Mark(event, value); }, Qt::QueuedConnection);
+        }
+    }
+
+    void LoadWindow(const WindowDefinition& definition) override {
+        QtUiHost::LoadWindow(definition);
+        if (definition.id == WindowId::Main) Mark("ui-free");
+    }
+
+private:
+    MilestoneWatcher watcher_;
+};
+
+}  // namespace quorin::bench
+
+namespace quorin {
+using bench::TimingUiHost;
+}
+
+// main's `quorin::QtUiHost host(...)` becomes the timing host.
+#define QtUiHost TimingUiHost
