@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -8,9 +9,24 @@
 #include "app/window_registry.h"
 #include "platform/qt/qt_ui_host.h"
 
+namespace {
+
+// Without a GPU the web engine would composite through a software OpenGL stack (tens of MiB
+// of libraries per process, and slower); its own software path is lighter and quicker. A
+// machine with a GPU has a render node.
+bool HasGpu() {
+    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // The web engine's sandbox refuses to run as root; only then is it turned off.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!HasGpu()) {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+        qputenv("QT_QUICK_BACKEND", "software");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // The program takes no command line: neither Qt nor the web engine sees the arguments.
     int qtArgc = argc > 0 ? 1 : 0;
