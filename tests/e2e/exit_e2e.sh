@@ -2,14 +2,14 @@
 # SPDX-License-Identifier: MIT
 # The portal's exit, end to end: the real program on the display, the site stand-in on the test
 # port, the mouse driven with xdotool.
-#   exit_e2e.sh CASE PORTAL SITE E2E_SITE PORT
+#   exit_e2e.sh CASE PORTAL SITE PORT
 # CASE is one of
 #   confirm     close button, then 确认退出: exit code 0 at once, no web-engine helper left
 #   hung-count  the same while the count request for id=1 hangs: the exit does not wait for it
 #   cancel      close button, then 取消退出: the dialog goes, the portal keeps running
 set -uo pipefail
 
-case_name=$1 portal_bin=$2 site_bin=$3 e2e_site_bin=$4 port=$5
+case_name=$1 portal_bin=$2 site_bin=$3 port=$4
 work=$(mktemp -d)
 started=()
 cleanup() {
@@ -61,7 +61,7 @@ is_running() {
 
 # The site stand-in; with hung-count, the count page id=1 never answers.
 if [[ $case_name == hung-count ]]; then
-    "$e2e_site_bin" --port "$port" --hang "/count/count.asp?id=1" >"$work/site.out" 2>"$work/site.log" &
+    "$site_bin" --port "$port" --fault "hang=/count/count.asp?id=1" >"$work/site.out" 2>"$work/site.log" &
 else
     "$site_bin" --port "$port" >"$work/site.out" 2>"$work/site.log" &
 fi
@@ -96,7 +96,7 @@ echo "portal $portal, descendants: $names"
 
 if [[ $case_name == hung-count ]]; then
     deadline=$(( $(date +%s) + 15 ))
-    until grep -q "^GET /count/count.asp?id=1\$" "$work/site.log"; do
+    until grep -q "^GET /count/count.asp?id=1\s" "$work/site.log"; do
         (( $(date +%s) < deadline )) || fail "the portal never asked for count id=1"
         sleep 0.02
     done
@@ -149,7 +149,7 @@ for pid in "${helpers[@]}"; do is_running "$pid" && left+=("$pid $(ps -o comm= -
 
 if [[ $case_name == hung-count ]]; then
     # The worker asks for id=2 only once id=1 has answered: the exit came while it hung.
-    grep -q "^GET /count/count.asp?id=2\$" "$work/site.log" &&
+    grep -q "^GET /count/count.asp?id=2\s" "$work/site.log" &&
         fail "count id=1 stopped hanging before the exit (the portal gave up on it first)"
 fi
 echo "PASS: $case_name"

@@ -10,17 +10,19 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "tools/site/site_server.h"
 
 namespace {
 
 void Usage(std::FILE* to) {
-    std::fputs("usage: quorin-site [--bind ADDRESS] [--port PORT] [--fault FAULT]\n"
-               "  --bind ADDRESS  address to listen on (default 127.0.0.1)\n"
-               "  --port PORT     port to listen on, 0 for any free one (default 18080)\n"
-               "  --fault FAULT   misbehave on every request: hang, drip, reset, huge, not-found,\n"
-               "                  server-error or redirect-loop (default: answer normally)\n",
+    std::fputs("usage: quorin-site [--bind ADDRESS] [--port PORT] [--fault FAULT[=KEY]]...\n"
+               "  --bind ADDRESS     address to listen on (default 127.0.0.1)\n"
+               "  --port PORT        port to listen on, 0 for any free one (default 18080)\n"
+               "  --fault FAULT      misbehave on every request: hang, drip, reset, huge, not-found,\n"
+               "                     server-error or redirect-loop (default: answer normally)\n"
+               "  --fault FAULT=KEY  misbehave only on KEY, e.g. hang=/count/count.asp?id=1\n",
                to);
 }
 
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     std::string bind = "127.0.0.1";
     int port = 18080;
     quorin::site::Fault fault = quorin::site::Fault::None;
+    std::vector<std::pair<std::string, quorin::site::Fault>> faultsByKey;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -74,9 +77,16 @@ int main(int argc, char** argv) {
             if (arg == "--bind") {
                 bind = value;
             } else if (arg == "--fault") {
-                if (!ParseFault(value, fault)) {
+                const std::size_t equals = value.find('=');
+                quorin::site::Fault parsed{};
+                if (!ParseFault(std::string_view(value).substr(0, equals), parsed)) {
                     std::fprintf(stderr, "quorin-site: unknown fault '%s'\n", value.c_str());
                     return 2;
+                }
+                if (equals == std::string::npos) {
+                    fault = parsed;
+                } else {
+                    faultsByKey.emplace_back(value.substr(equals + 1), parsed);
                 }
             } else if (!ParsePort(value, port)) {
                 std::fprintf(stderr, "quorin-site: bad port '%s'\n", value.c_str());
@@ -104,9 +114,10 @@ int main(int argc, char** argv) {
     std::mutex logMutex;
     server.SetRequestObserver([&logMutex](const quorin::site::RequestRecord& record) {
         std::lock_guard lock(logMutex);
-        std::cerr << record.method << ' ' << record.target << "  (Host: " << record.host << ")\n";
+        std::cerr << record.method << ' ' << record.target << "\t(Host: " << record.host << ")\n";
     });
     server.SetAllFaults(fault);
+    for (const auto& [key, keyFault] : faultsByKey) server.SetFault(key, keyFault);
     if (!server.Start()) {
         std::fprintf(stderr, "quorin-site: can't listen on %s:%d\n", bind.c_str(), port);
         return 1;
