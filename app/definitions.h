@@ -55,9 +55,9 @@ struct ControlDefinition {
     Rgb textColor{};
     Rgb backgroundColor{255, 255, 255};  // edit box
     Font font{};
-    Pictures pictures{};                   // image button; [0] is a skinned button's face
-    std::string_view tip{};                // tooltip and accessible name of a pictured button
-    std::string_view url{};                // web view
+    Pictures pictures{};     // image button; [0] is a skinned button's face
+    std::string_view tip{};  // tooltip and accessible name of a pictured button
+    std::string_view url{};  // web view
     std::span<const std::string_view> tabCaptions{};  // tab control, in page order
     int timerPeriodMs = 0;
     bool handCursor = false;

@@ -9,7 +9,9 @@ namespace quorin {
 namespace {
 
 // The menu skin reports its event with two numbers that nobody needs.
-void OnMenuSkinFirstEvent(UiHost& host) { OnMenuSkinEvent(host, 0, 0); }
+void OnMenuSkinFirstEvent(UiHost& host) {
+    OnMenuSkinEvent(host, 0, 0);
+}
 
 // clang-format off
 constexpr EventBinding kEventTable[] = {
@@ -38,7 +40,9 @@ constexpr EventBinding kEventTable[] = {
 
 }  // namespace
 
-std::span<const EventBinding> EventTable() { return kEventTable; }
+std::span<const EventBinding> EventTable() {
+    return kEventTable;
+}
 
 bool Dispatch(UiHost& host, WindowId window, std::string_view source, Event event) {
     const auto binding = std::ranges::find_if(kEventTable, [&](const EventBinding& b) {
@@ -51,9 +55,12 @@ bool Dispatch(UiHost& host, WindowId window, std::string_view source, Event even
 
 const WindowDefinition& WindowDefinitionOf(WindowId window) {
     switch (window) {
-        case WindowId::About: return AboutWindowDefinition();
-        case WindowId::ExitConfirm: return ExitConfirmWindowDefinition();
-        case WindowId::Main: break;
+        case WindowId::About:
+            return AboutWindowDefinition();
+        case WindowId::ExitConfirm:
+            return ExitConfirmWindowDefinition();
+        case WindowId::Main:
+            break;
     }
     return MainWindowDefinition();
 }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QTranslator>
-#include <unistd.h>
 
 #include "app/window_registry.h"
 #include "platform/qt/qt_ui_host.h"
@@ -15,7 +15,9 @@ namespace {
 // of libraries per process, and slower); its own software path is lighter and quicker. A
 // machine with a GPU has a render node.
 bool HasGpu() {
-    return !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+    return !QDir(QStringLiteral("/dev/dri"))
+                .entryList({QStringLiteral("renderD*")}, QDir::System)
+                .isEmpty();
 }
 
 }  // namespace
@@ -39,7 +41,8 @@ int main(int argc, char** argv) {
 
     // Message boxes speak the program's language whatever the desktop's locale.
     QTranslator qtChinese;
-    if (qtChinese.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtChinese.load(QStringLiteral("qtbase_zh_CN"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtChinese);
 
     quorin::QtUiHost host(&quorin::Dispatch);

@@ -15,7 +15,7 @@ using Bytes = std::string;
 // zero-terminated in spirit, a Text never holds a zero byte: building one from bytes ends it at
 // the first zero byte.
 class Text {
-public:
+  public:
     Text() = default;
     Text(const char* zeroTerminated) : bytes_(zeroTerminated ? zeroTerminated : "") {}
     explicit Text(std::string_view bytes) : bytes_(bytes.substr(0, bytes.find('\0'))) {}
@@ -32,11 +32,13 @@ public:
     friend Text operator+(Text head, const Text& tail) { return head += tail; }
     friend bool operator==(const Text&, const Text&) = default;
 
-private:
+  private:
     std::string bytes_;
 };
 
 // The bytes as Text, ending at the first zero byte; empty bytes give empty text.
-inline Text BytesToText(const Bytes& bytes) { return Text(std::string_view(bytes)); }
+inline Text BytesToText(const Bytes& bytes) {
+    return Text(std::string_view(bytes));
+}
 
 }  // namespace quorin

@@ -5,6 +5,7 @@
 // copy of the portal (bench/marks.h), with main-entered and app-ready (the application object
 // constructed), and never quits by itself.
 
+#include <unistd.h>
 #include <QApplication>
 #include <QScreen>
 #include <QTabWidget>
@@ -13,7 +14,6 @@
 #include <QWebEngineView>
 #include <QWidget>
 #include <memory>
-#include <unistd.h>
 
 #include "bench/marks.h"
 

@@ -16,6 +16,7 @@
 //   page-loaded        a web view's first loadFinished (detail: ok or failed, and the URL)
 //   pages-loaded       the first loadFinished of the last of the window's web views
 
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QSet>
@@ -28,7 +29,6 @@
 #include <ctime>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 namespace quorin::bench {
 
@@ -59,7 +59,8 @@ inline double SinceProcessStartMs() {
     const double startTicks = std::strtod(stat.c_str() + at, nullptr);
     timespec boot{};
     clock_gettime(CLOCK_BOOTTIME, &boot);
-    const double bootMs = static_cast<double>(boot.tv_sec) * 1e3 + static_cast<double>(boot.tv_nsec) / 1e6;
+    const double bootMs =
+        static_cast<double>(boot.tv_sec) * 1e3 + static_cast<double>(boot.tv_nsec) / 1e6;
     return bootMs - startTicks * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
@@ -70,16 +71,17 @@ inline double ProcessCpuMs() {
 }
 
 inline void Mark(const char* event, const QString& detail = {}) {
-    std::fprintf(stderr, "bench-timing %s mono_ms=%.1f since_start_ms=%.0f cpu_ms=%.1f %s\n", event, MonotonicMs(),
-                 SinceProcessStartMs(), ProcessCpuMs(), detail.toUtf8().constData());
+    std::fprintf(stderr, "bench-timing %s mono_ms=%.1f since_start_ms=%.0f cpu_ms=%.1f %s\n", event,
+                 MonotonicMs(), SinceProcessStartMs(), ProcessCpuMs(), detail.toUtf8().constData());
     std::fflush(stderr);
 }
 
 // Watches every event of the application for the main window's milestones. `mainWindow`
 // returns the window once it exists (null before).
 class MilestoneWatcher : public QObject {
-public:
-    explicit MilestoneWatcher(std::function<QWidget*()> mainWindow) : mainWindow_(std::move(mainWindow)) {
+  public:
+    explicit MilestoneWatcher(std::function<QWidget*()> mainWindow)
+        : mainWindow_(std::move(mainWindow)) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -95,13 +97,15 @@ public:
             // since, so no loadFinished has gone by unseen.
             const QList<QWebEngineView*> views = main->findChildren<QWebEngineView*>();
             for (QWebEngineView* view : views) {
-                connect(view, &QWebEngineView::loadFinished, this, [this, view, count = views.size()](bool ok) {
-                    if (finished_.contains(view)) return;
-                    finished_.insert(view);
-                    Mark("page-loaded",
-                         (ok ? QStringLiteral("ok ") : QStringLiteral("failed ")) + view->url().toString());
-                    if (finished_.size() == count) Mark("pages-loaded");
-                });
+                connect(view, &QWebEngineView::loadFinished, this,
+                        [this, view, count = views.size()](bool ok) {
+                            if (finished_.contains(view)) return;
+                            finished_.insert(view);
+                            Mark("page-loaded",
+                                 (ok ? QStringLiteral("ok ") : QStringLiteral("failed ")) +
+                                     view->url().toString());
+                            if (finished_.size() == count) Mark("pages-loaded");
+                        });
             }
         } else if (!mapped_ && type == QEvent::Expose && object == main->windowHandle() &&
                    main->windowHandle()->isExposed()) {
@@ -114,7 +118,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::function<QWidget*()> mainWindow_;
     bool shown_ = false;
     bool mapped_ = false;

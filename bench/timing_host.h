@@ -27,7 +27,7 @@ namespace quorin::bench {
 inline const bool kMainEntered = (Mark("main-entered"), true);
 
 class TimingUiHost : public QtUiHost {
-public:
+  public:
     explicit TimingUiHost(Dispatcher dispatch)
         : QtUiHost(dispatch), watcher_([this]() -> QWidget* { return window(WindowId::Main); }) {
         Mark("app-ready");
@@ -39,7 +39,7 @@ public:
         const char* event = name == QStringLiteral(u"透明标签4")   ? "notice-set"
                             : name == QStringLiteral(u"透明标签1") ? "title-set"
                             : name == QStringLiteral(u"透明标签3") ? "count-set"
-                                                                    : nullptr;
+                                                                   : nullptr;
         if (!event) return;
         const QString value = FromGbk(text);
         // From another thread the text reaches the label through the event queue; this mark
@@ -47,7 +47,8 @@ public:
         if (QThread::currentThread() == thread()) {
             Mark(event, value);
         } else {
-            QMetaObject::invokeMethod(this, [event, value] { Mark(event, value); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [event, value] { Mark(event, value); }, Qt::QueuedConnection);
         }
     }
 
@@ -56,7 +57,7 @@ public:
         if (definition.id == WindowId::Main) Mark("ui-free");
     }
 
-private:
+  private:
     MilestoneWatcher watcher_;
 };
 

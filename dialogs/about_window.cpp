@@ -45,10 +45,18 @@ constexpr WindowDefinition kAboutWindow{
 
 }  // namespace
 
-const WindowDefinition& AboutWindowDefinition() { return kAboutWindow; }
+const WindowDefinition& AboutWindowDefinition() {
+    return kAboutWindow;
+}
 
-void OnMenuAbout(UiHost& host) { host.LoadWindowModal(AboutWindowDefinition()); }
-void OnAboutOkClicked(UiHost& host) { host.CloseWindow(WindowId::About); }
-void OnAboutCloseClicked(UiHost& host) { host.CloseWindow(WindowId::About); }
+void OnMenuAbout(UiHost& host) {
+    host.LoadWindowModal(AboutWindowDefinition());
+}
+void OnAboutOkClicked(UiHost& host) {
+    host.CloseWindow(WindowId::About);
+}
+void OnAboutCloseClicked(UiHost& host) {
+    host.CloseWindow(WindowId::About);
+}
 
 }  // namespace quorin

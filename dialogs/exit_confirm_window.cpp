@@ -34,12 +34,24 @@ constexpr WindowDefinition kExitConfirmWindow{
 
 }  // namespace
 
-const WindowDefinition& ExitConfirmWindowDefinition() { return kExitConfirmWindow; }
+const WindowDefinition& ExitConfirmWindowDefinition() {
+    return kExitConfirmWindow;
+}
 
-void OnCloseButtonClicked(UiHost& host) { host.LoadWindowModal(ExitConfirmWindowDefinition()); }
-void OnMenuExit(UiHost& host) { host.LoadWindowModal(ExitConfirmWindowDefinition()); }
-void OnExitConfirmClicked(UiHost& host) { host.EndProgram(0); }
-void OnExitCancelClicked(UiHost& host) { host.CloseWindow(WindowId::ExitConfirm); }
-void OnExitCloseClicked(UiHost& host) { host.CloseWindow(WindowId::ExitConfirm); }
+void OnCloseButtonClicked(UiHost& host) {
+    host.LoadWindowModal(ExitConfirmWindowDefinition());
+}
+void OnMenuExit(UiHost& host) {
+    host.LoadWindowModal(ExitConfirmWindowDefinition());
+}
+void OnExitConfirmClicked(UiHost& host) {
+    host.EndProgram(0);
+}
+void OnExitCancelClicked(UiHost& host) {
+    host.CloseWindow(WindowId::ExitConfirm);
+}
+void OnExitCloseClicked(UiHost& host) {
+    host.CloseWindow(WindowId::ExitConfirm);
+}
 
 }  // namespace quorin

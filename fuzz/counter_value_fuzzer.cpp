@@ -10,14 +10,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string page(reinterpret_cast<const char*>(data), size);
-    const std::string value(quorin::ExtractCounterValue(quorin::Text(std::string_view(page))).bytes());
+    const std::string value(
+        quorin::ExtractCounterValue(quorin::Text(std::string_view(page))).bytes());
 
     std::int32_t parsed = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
     if (error != std::errc() || end != value.data() + value.size()) std::abort();
     if (std::to_string(parsed) != value) std::abort();  // no '+', no leading zeros
 
-    const std::size_t marker = page.find('\0') == std::string::npos ? page.find("none>") : std::string::npos;
+    const std::size_t marker =
+        page.find('\0') == std::string::npos ? page.find("none>") : std::string::npos;
     if (marker != std::string::npos) {
         const std::size_t start = marker + 5;
         const std::size_t stop = page.find('<', start);

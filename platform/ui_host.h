@@ -11,7 +11,7 @@ namespace quorin {
 // The one boundary between the program's logic and its platform: widgets, the network,
 // threads and the process. Handlers reach the outside only through these operations.
 class UiHost {
-public:
+  public:
     using Routine = void (*)(UiHost&);
 
     virtual ~UiHost() = default;

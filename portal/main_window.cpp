@@ -79,6 +79,8 @@ constexpr WindowDefinition kMainWindow{
 
 }  // namespace
 
-const WindowDefinition& MainWindowDefinition() { return kMainWindow; }
+const WindowDefinition& MainWindowDefinition() {
+    return kMainWindow;
+}
 
 }  // namespace quorin

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/site.h"
-#include "portal/handlers.h"
 #include "platform/ui_host.h"
+#include "portal/handlers.h"
 
 namespace quorin {
 namespace {

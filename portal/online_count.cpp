@@ -73,9 +73,13 @@ Text ExtractCounterValue(const Text& page) {
     return Text(std::string_view(std::to_string(LeadingInteger(digits))));
 }
 
-void OnCountTimer(UiHost& host) { OnCountButtonClicked(host); }
+void OnCountTimer(UiHost& host) {
+    OnCountButtonClicked(host);
+}
 
-void OnCountButtonClicked(UiHost& host) { host.StartThread(&CountWorker); }
+void OnCountButtonClicked(UiHost& host) {
+    host.StartThread(&CountWorker);
+}
 
 void CountWorker(UiHost& host) {
     host.YieldToEvents();

@@ -33,14 +33,30 @@ void Show(UiHost& host, const Message& message) {
 
 void OnMenuSkinEvent(UiHost&, std::int32_t, std::int32_t) {}
 
-void OnHomeButtonClicked(UiHost& host) { host.OpenUrlInBrowser("http://" QUORIN_HOME_SITE_HOST); }
-void OnMenuButtonClicked(UiHost& host) { host.PopupMenu(WindowId::Main, "文件"); }
-void OnMinimizeButtonClicked(UiHost& host) { host.MinimizeWindow(WindowId::Main); }
+void OnHomeButtonClicked(UiHost& host) {
+    host.OpenUrlInBrowser("http://" QUORIN_HOME_SITE_HOST);
+}
+void OnMenuButtonClicked(UiHost& host) {
+    host.PopupMenu(WindowId::Main, "文件");
+}
+void OnMinimizeButtonClicked(UiHost& host) {
+    host.MinimizeWindow(WindowId::Main);
+}
 
-void OnMenuQqGroupHelp(UiHost& host) { Show(host, kQqGroupHelp); }
-void OnMenuMailHelp(UiHost& host) { Show(host, kMailHelp); }
-void OnMenuForumHelp(UiHost& host) { Show(host, kForumHelp); }
-void OnMenuTenpaySponsor(UiHost& host) { Show(host, kTenpaySponsor); }
-void OnMenuAdClickSponsor(UiHost& host) { Show(host, kAdClickSponsor); }
+void OnMenuQqGroupHelp(UiHost& host) {
+    Show(host, kQqGroupHelp);
+}
+void OnMenuMailHelp(UiHost& host) {
+    Show(host, kMailHelp);
+}
+void OnMenuForumHelp(UiHost& host) {
+    Show(host, kForumHelp);
+}
+void OnMenuTenpaySponsor(UiHost& host) {
+    Show(host, kTenpaySponsor);
+}
+void OnMenuAdClickSponsor(UiHost& host) {
+    Show(host, kAdClickSponsor);
+}
 
 }  // namespace quorin

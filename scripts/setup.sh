@@ -9,7 +9,7 @@ packages=(
     xvfb xauth libgl1-mesa-dri xdotool imagemagick x11-utils procps
     fonts-wqy-microhei
     dpkg-dev desktop-file-utils appstream python3
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -11,7 +11,9 @@ namespace quorin {
 
 // GBK bytes to Unicode for display. Invalid sequences become U+FFFD; never fails.
 QString FromGbk(std::string_view gbk);
-inline QString FromGbk(const Text& text) { return FromGbk(text.bytes()); }
+inline QString FromGbk(const Text& text) {
+    return FromGbk(text.bytes());
+}
 
 // An address given as GBK bytes, as a web view or the browser should request it: bytes
 // outside ASCII are sent percent-encoded as they are (not re-encoded as UTF-8), and an

@@ -25,13 +25,17 @@ namespace quorin {
 
 LinkRoute RouteLink(const QUrl& url, LinkKind kind) {
     const QString scheme = url.scheme().toLower();
-    const bool web = url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    const bool web =
+        url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
     const bool mail = url.isValid() && scheme == u"mailto";
     // Frames start out empty or with inline content; neither leaves the page.
-    const bool emptyFrame = url.isValid() && scheme == u"about" && (url.path() == u"blank" || url.path() == u"srcdoc");
+    const bool emptyFrame =
+        url.isValid() && scheme == u"about" && (url.path() == u"blank" || url.path() == u"srcdoc");
     switch (kind) {
         case LinkKind::Navigation:
-            return web ? LinkRoute::StayInView : mail ? LinkRoute::OpenInBrowser : LinkRoute::Refuse;
+            return web    ? LinkRoute::StayInView
+                   : mail ? LinkRoute::OpenInBrowser
+                          : LinkRoute::Refuse;
         case LinkKind::FrameNavigation:
             return web || emptyFrame ? LinkRoute::StayInView : LinkRoute::Refuse;
         case LinkKind::NewWindow:
@@ -56,11 +60,12 @@ void RouteDownloads(QWebEngineProfile* profile) {
     static constexpr char kRouted[] = "quorinDownloadsRouted";
     if (profile->property(kRouted).toBool()) return;
     profile->setProperty(kRouted, true);
-    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadRequest* download) {
-        const QUrl url = download->url();
-        download->cancel();
-        Follow(url, LinkKind::Download);
-    });
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
+                     [](QWebEngineDownloadRequest* download) {
+                         const QUrl url = download->url();
+                         download->cancel();
+                         Follow(url, LinkKind::Download);
+                     });
 }
 
 // Every view shares one profile that keeps nothing on disk: Qt's default profile when it is
@@ -79,7 +84,8 @@ QWebEngineProfile* PortalProfile() {
 // The page is shown on a black base so nothing flashes white over the window while it loads.
 // A page that paints no background of its own gets white once its document is ready, as a
 // browser would show it.
-constexpr char16_t kWhiteCanvasScript[] = uR"(
+constexpr char16_t kWhiteCanvasScript[] =
+    uR"(
 (function () {
     function bare(element) {
         if (!element) return true;
@@ -93,7 +99,7 @@ constexpr char16_t kWhiteCanvasScript[] = uR"(
 )";
 
 class PortalWebPage final : public QWebEnginePage {
-public:
+  public:
     PortalWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
         settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
         // A PDF would be shown by the engine's own viewer; as a download it goes to the browser.
@@ -106,14 +112,18 @@ public:
         canvas.setRunsOnSubFrames(false);
         canvas.setSourceCode(QString::fromUtf16(kWhiteCanvasScript));
         scripts().insert(canvas);
-        connect(this, &QWebEnginePage::newWindowRequested, this, [](QWebEngineNewWindowRequest& request) {
-            Follow(request.requestedUrl(), request.isUserInitiated() ? LinkKind::NewWindow : LinkKind::UnaskedWindow);
-        });
+        connect(this, &QWebEnginePage::newWindowRequested, this,
+                [](QWebEngineNewWindowRequest& request) {
+                    Follow(request.requestedUrl(), request.isUserInitiated()
+                                                       ? LinkKind::NewWindow
+                                                       : LinkKind::UnaskedWindow);
+                });
     }
 
-protected:
+  protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        const LinkRoute route = RouteLink(url, isMainFrame ? LinkKind::Navigation : LinkKind::FrameNavigation);
+        const LinkRoute route =
+            RouteLink(url, isMainFrame ? LinkKind::Navigation : LinkKind::FrameNavigation);
         if (route == LinkRoute::OpenInBrowser) QDesktopServices::openUrl(url);
         return route == LinkRoute::StayInView;
     }
@@ -125,7 +135,7 @@ protected:
 // The top-level window that holds a view while its page is full screen. Esc, or closing it
 // from the desktop, asks to leave.
 class FullScreenWindow final : public QWidget {
-public:
+  public:
     FullScreenWindow(QWidget* owner, std::function<void()> leave)
         : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), leave_(std::move(leave)) {
         setObjectName(QStringLiteral("fullScreenWindow"));
@@ -140,13 +150,13 @@ public:
         connect(escape, &QShortcut::activated, this, [this] { leave_(); });
     }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();  // the view inside must not go with the window
         leave_();
     }
 
-private:
+  private:
     std::function<void()> leave_;
 };
 
@@ -157,13 +167,14 @@ PortalWebView::PortalWebView(QWidget* parent) : QWebEngineView(parent) {
     setPage(page);
     setContextMenuPolicy(Qt::DefaultContextMenu);  // our menu, see contextMenuEvent
 
-    connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
-        request.accept();
-        if (request.toggleOn())
-            enterFullScreen();
-        else
-            leaveFullScreen();
-    });
+    connect(page, &QWebEnginePage::fullScreenRequested, this,
+            [this](QWebEngineFullScreenRequest request) {
+                request.accept();
+                if (request.toggleOn())
+                    enterFullScreen();
+                else
+                    leaveFullScreen();
+            });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 leaveFullScreen();
@@ -206,8 +217,10 @@ void PortalWebView::enterFullScreen() {
     home_.stackedUnder = nullptr;
     if (home_.parent) {
         const QObjectList& siblings = home_.parent->children();
-        for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size() && !home_.stackedUnder; ++i)
-            if (siblings[i]->isWidgetType()) home_.stackedUnder = static_cast<QWidget*>(siblings[i]);
+        for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size() && !home_.stackedUnder;
+             ++i)
+            if (siblings[i]->isWidgetType())
+                home_.stackedUnder = static_cast<QWidget*>(siblings[i]);
     }
 
     auto* fullScreen = new FullScreenWindow(owner, [view = QPointer<PortalWebView>(this)] {
@@ -233,7 +246,8 @@ void PortalWebView::leaveFullScreen() {
     if (home_.parent) {
         setParent(home_.parent);
         setGeometry(home_.geometry);
-        if (home_.stackedUnder && home_.stackedUnder->parentWidget() == home_.parent) stackUnder(home_.stackedUnder);
+        if (home_.stackedUnder && home_.stackedUnder->parentWidget() == home_.parent)
+            stackUnder(home_.stackedUnder);
         setVisible(!home_.hidden);
         if (fullScreen->isActiveWindow()) {
             window()->activateWindow();

@@ -33,7 +33,7 @@ LinkRoute RouteLink(const QUrl& url, LinkKind kind);
 // its place. A renderer that crashes or is killed is reloaded, a few times at most.
 class PortalWebView : public QWebEngineView {
     Q_OBJECT
-public:
+  public:
     explicit PortalWebView(QWidget* parent = nullptr);
     ~PortalWebView() override;
 
@@ -46,10 +46,10 @@ public:
     static constexpr std::size_t kMaxReloads = 3;
     static constexpr std::chrono::seconds kReloadWindow{60};
 
-protected:
+  protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-private:
+  private:
     void enterFullScreen();
     void leaveFullScreen();
     void recoverFromCrash();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/qt_ui_host.h"
 
+#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
@@ -23,7 +24,6 @@
 #include <csignal>
 #include <cstdio>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/http/http_read_file.h"
 #include "platform/qt/gbk.h"
@@ -34,12 +34,17 @@ namespace {
 
 QPixmap Picture(std::string_view asset) {
     if (asset.empty()) return {};
-    return QPixmap(QStringLiteral(":/assets/") + QString::fromLatin1(asset.data(), static_cast<qsizetype>(asset.size())));
+    return QPixmap(QStringLiteral(":/assets/") +
+                   QString::fromLatin1(asset.data(), static_cast<qsizetype>(asset.size())));
 }
 
-QColor ToColor(Rgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+QColor ToColor(Rgb rgb) {
+    return QColor(rgb.red, rgb.green, rgb.blue);
+}
 
-QString Name(std::string_view gbk) { return FromGbk(gbk); }
+QString Name(std::string_view gbk) {
+    return FromGbk(gbk);
+}
 
 // A face that names no font is the platform's default GUI font. Named faces fall back to an
 // installed CJK face, so Chinese never shows as boxes.
@@ -60,7 +65,8 @@ QFont MakeFont(const Font& font) {
 // menu's outer frame. [3] repeats [2] and has no element of its own.
 QString MenuStyleSheet(const ControlDefinition& skin) {
     const auto css = [&](std::size_t i) {
-        return i < skin.palette.size() ? ToColor(skin.palette[i]).name() : QStringLiteral("#000000");
+        return i < skin.palette.size() ? ToColor(skin.palette[i]).name()
+                                       : QStringLiteral("#000000");
     };
     QString sheet = QStringLiteral(
         "QMenu { background-color: {c0}; border: 1px solid {c8}; padding: 2px;"
@@ -73,14 +79,16 @@ QString MenuStyleSheet(const ControlDefinition& skin) {
         "QMenu::separator { height: 1px; background: {c1}; margin: 2px 4px; }");
     for (std::size_t i = 0; i < 9; ++i) sheet.replace(QStringLiteral("{c%1}").arg(i), css(i));
     sheet.replace(QStringLiteral("{face}"), FromGbk(skin.font.face));
-    sheet.replace(QStringLiteral("{size}"), QString::number(skin.font.pixelHeight > 0 ? skin.font.pixelHeight : 12));
+    sheet.replace(QStringLiteral("{size}"),
+                  QString::number(skin.font.pixelHeight > 0 ? skin.font.pixelHeight : 12));
     return sheet;
 }
 
 // Web-engine helpers are children of this process; an immediate exit must not orphan them.
 void KillDescendantProcesses() {
     std::multimap<pid_t, pid_t> children;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList entries =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         bool isPid = false;
         const pid_t pid = entry.toInt(&isPid);
@@ -112,7 +120,9 @@ QtUiHost::~QtUiHost() {
     for (auto& [id, record] : windows_) delete record.widget.data();
 }
 
-Bytes QtUiHost::HttpReadFile(const Text& url) { return quorin::HttpReadFile(url); }
+Bytes QtUiHost::HttpReadFile(const Text& url) {
+    return quorin::HttpReadFile(url);
+}
 
 void QtUiHost::SetControlText(WindowId window, std::string_view control, const Text& text) {
     QString name = Name(control);
@@ -126,7 +136,8 @@ void QtUiHost::SetControlText(WindowId window, std::string_view control, const T
     // and one queued call applies all that are waiting.
     const std::lock_guard lock(pendingMutex_);
     pendingTexts_.push_back({window, std::move(name), std::move(value)});
-    if (pendingTexts_.size() == 1) QMetaObject::invokeMethod(this, "applyPendingTexts", Qt::QueuedConnection);
+    if (pendingTexts_.size() == 1)
+        QMetaObject::invokeMethod(this, "applyPendingTexts", Qt::QueuedConnection);
 }
 
 void QtUiHost::applyPendingTexts() {
@@ -135,7 +146,8 @@ void QtUiHost::applyPendingTexts() {
         const std::lock_guard lock(pendingMutex_);
         texts.swap(pendingTexts_);
     }
-    for (const PendingText& pending : texts) setTextNow(pending.window, pending.control, pending.text);
+    for (const PendingText& pending : texts)
+        setTextNow(pending.window, pending.control, pending.text);
 }
 
 void QtUiHost::setTextNow(WindowId window, const QString& control, const QString& text) {
@@ -171,7 +183,8 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
     window->setObjectName(Name(definition.name));
     window->setWindowTitle(FromGbk(definition.title));
     window->setFixedSize(definition.width, definition.height);
-    if (!definition.icon.empty()) window->setWindowIcon(QIcon(QStringLiteral(":/assets/") + Name(definition.icon)));
+    if (!definition.icon.empty())
+        window->setWindowIcon(QIcon(QStringLiteral(":/assets/") + Name(definition.icon)));
     const WindowId id = definition.id;
     if (!definition.closeControl.empty()) {
         window->onCloseRequest = [this, id, source = std::string(definition.closeControl)] {
@@ -211,7 +224,9 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
                 timer->setObjectName(name);
                 if (control.timerPeriodMs > 0) {
                     connect(timer, &QTimer::timeout, this,
-                            [this, id, source = std::string(control.name)] { dispatch_(*this, id, source, Event::Tick); });
+                            [this, id, source = std::string(control.name)] {
+                                dispatch_(*this, id, source, Event::Tick);
+                            });
                     timer->start(control.timerPeriodMs);
                 }
                 continue;
@@ -235,7 +250,8 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
             }
             case ControlKind::ImageButton: {
                 std::array<QPixmap, 4> pictures;
-                for (std::size_t i = 0; i < pictures.size(); ++i) pictures[i] = Picture(control.pictures[i]);
+                for (std::size_t i = 0; i < pictures.size(); ++i)
+                    pictures[i] = Picture(control.pictures[i]);
                 auto* button = new ImageButton(std::move(pictures), parentWidget);
                 connect(button, &QAbstractButton::clicked, this, clicked);
                 widget = button;
@@ -250,7 +266,8 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
             case ControlKind::SkinnedPushButton: {
                 auto* button = new SkinnedPushButton(
                     Picture(control.pictures[0]),
-                    {ToColor(control.stateColors[0]), ToColor(control.stateColors[1]), ToColor(control.stateColors[2])},
+                    {ToColor(control.stateColors[0]), ToColor(control.stateColors[1]),
+                     ToColor(control.stateColors[2])},
                     parentWidget);
                 button->setText(FromGbk(control.caption));
                 connect(button, &QAbstractButton::clicked, this, clicked);
@@ -260,7 +277,8 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
             case ControlKind::EditBox: {
                 auto* edit = new QPlainTextEdit(parentWidget);
                 edit->setReadOnly(true);
-                edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+                edit->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                              Qt::TextSelectableByKeyboard);
                 edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
                 edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                 edit->setFrameShape(QFrame::Box);
@@ -330,7 +348,10 @@ void QtUiHost::buildMenus(const WindowDefinition& definition, OpenWindow& record
 
 void QtUiHost::dispatchLater(WindowId window, std::string source, Event event) {
     QMetaObject::invokeMethod(
-        this, [this, window, source = std::move(source), event] { dispatch_(*this, window, source, event); },
+        this,
+        [this, window, source = std::move(source), event] {
+            dispatch_(*this, window, source, event);
+        },
         Qt::QueuedConnection);
 }
 
@@ -347,7 +368,8 @@ void QtUiHost::LoadWindow(const WindowDefinition& definition) {
     window->show();
     // Let the frame appear before the creation handler's site reads block this thread.
     const QDeadlineTimer deadline(500);
-    while (!deadline.hasExpired() && !(window->windowHandle() && window->windowHandle()->isExposed()))
+    while (!deadline.hasExpired() &&
+           !(window->windowHandle() && window->windowHandle()->isExposed()))
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     dispatch_(*this, definition.id, "", Event::Created);
@@ -386,9 +408,13 @@ void QtUiHost::PopupMenu(WindowId window, std::string_view topLevelItem) {
     if (QMenu* popup = menu(window, topLevelItem)) popup->popup(QCursor::pos());
 }
 
-void QtUiHost::OpenUrlInBrowser(const Text& url) { QDesktopServices::openUrl(UrlFromText(url.bytes())); }
+void QtUiHost::OpenUrlInBrowser(const Text& url) {
+    QDesktopServices::openUrl(UrlFromText(url.bytes()));
+}
 
-void QtUiHost::StartThread(Routine routine) { std::thread(routine, std::ref(*this)).detach(); }
+void QtUiHost::StartThread(Routine routine) {
+    std::thread(routine, std::ref(*this)).detach();
+}
 
 void QtUiHost::EndProgram(int exitCode) {
     std::fflush(nullptr);
@@ -396,7 +422,9 @@ void QtUiHost::EndProgram(int exitCode) {
     ::_exit(exitCode);
 }
 
-void QtUiHost::RunEventLoop() { QApplication::exec(); }
+void QtUiHost::RunEventLoop() {
+    QApplication::exec();
+}
 
 // Called from the count worker, which must not run the user-interface thread's events, so
 // there is nothing for it to do.

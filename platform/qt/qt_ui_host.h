@@ -20,7 +20,7 @@ namespace quorin {
 // per control named after the control, and reports clicks to the program's dispatch.
 class QtUiHost : public QObject, public UiHost {
     Q_OBJECT
-public:
+  public:
     using Dispatcher = bool (*)(UiHost&, WindowId, std::string_view, Event);
     explicit QtUiHost(Dispatcher dispatch);
     ~QtUiHost() override;
@@ -44,7 +44,7 @@ public:
     // The popup of a top-level menu item of an open window, or null.
     QMenu* menu(WindowId window, std::string_view topLevelItem) const;
 
-private:
+  private:
     // Texts set from other threads wait here until the user-interface thread applies them.
     struct PendingText {
         WindowId window;

@@ -72,7 +72,8 @@ void SkinLabel::paintEvent(QPaintEvent*) {
     // smaller; only what still does not fit is elided.
     QFont shown = font();
     int pixels = QFontInfo(shown).pixelSize();
-    for (const int smallest = pixels - 3; pixels > smallest && QFontMetrics(shown).horizontalAdvance(line) > width();)
+    for (const int smallest = pixels - 3;
+         pixels > smallest && QFontMetrics(shown).horizontalAdvance(line) > width();)
         shown.setPixelSize(--pixels);
     painter.setFont(shown);
     const QString fitted = QFontMetrics(shown).elidedText(line, Qt::ElideRight, width());
@@ -84,7 +85,9 @@ ImageButton::ImageButton(std::array<QPixmap, 4> pictures, QWidget* parent)
     setAttribute(Qt::WA_Hover);  // repaints on entering and leaving
 }
 
-QSize ImageButton::sizeHint() const { return pictures_[0].size(); }
+QSize ImageButton::sizeHint() const {
+    return pictures_[0].size();
+}
 
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -108,7 +111,8 @@ void ImageButton::paintEvent(QPaintEvent*) {
     }
 }
 
-SkinnedPushButton::SkinnedPushButton(QPixmap face, std::array<QColor, 3> stateColors, QWidget* parent)
+SkinnedPushButton::SkinnedPushButton(QPixmap face, std::array<QColor, 3> stateColors,
+                                     QWidget* parent)
     : QPushButton(parent), face_(std::move(face)), stateColors_(stateColors) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);
@@ -165,6 +169,8 @@ void SkinTabControl::resizeEvent(QResizeEvent*) {
     pages_->setGeometry(0, kTabBarHeight, width(), height() - kTabBarHeight);
 }
 
-QWidget* SkinTabControl::page(int index) const { return pages_->widget(index); }
+QWidget* SkinTabControl::page(int index) const {
+    return pages_->widget(index);
+}
 
 }  // namespace quorin

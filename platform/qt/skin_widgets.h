@@ -20,19 +20,19 @@ namespace quorin {
 // dialog, calls `onCloseRequest` instead of closing; only `closeForReal` closes.
 class SkinWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     SkinWindow(QPixmap background, bool dialog, QWidget* parent = nullptr);
 
     std::function<void()> onCloseRequest;
     void closeForReal();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QPixmap background_;
     bool dialog_;
     bool closing_ = false;
@@ -41,10 +41,10 @@ private:
 // A caption drawn over the window's background, always as plain text, on one line.
 class SkinLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit SkinLabel(QWidget* parent);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
@@ -53,14 +53,14 @@ protected:
 // picture is the normal one in grey.
 class ImageButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     ImageButton(std::array<QPixmap, 4> pictures, QWidget* parent);
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     std::array<QPixmap, 4> pictures_;
 };
 
@@ -69,13 +69,13 @@ private:
 // one pixel down and right while pressed).
 class SkinnedPushButton : public QPushButton {
     Q_OBJECT
-public:
+  public:
     SkinnedPushButton(QPixmap face, std::array<QColor, 3> stateColors, QWidget* parent);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QPixmap face_;
     std::array<QColor, 3> stateColors_;
 };
@@ -85,16 +85,16 @@ private:
 // as the window definitions give them.
 class SkinTabControl : public QWidget {
     Q_OBJECT
-public:
+  public:
     SkinTabControl(const QStringList& captions, const QFont& font, QWidget* parent);
     QWidget* page(int index) const;  // 0-based
     QTabBar* tabBar() const { return tabBar_; }
     static constexpr int kTabBarHeight = 23;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QTabBar* tabBar_;
     QStackedWidget* pages_;
 };

@@ -43,9 +43,10 @@ TEST(Definitions, MainWindowWebViewsByPage) {
     };
     const WindowDefinition& main = MainWindowDefinition();
     for (const Case& c : cases) {
-        const auto views = std::ranges::count_if(main.controls, [&](const ControlDefinition& control) {
-            return control.kind == ControlKind::WebView && control.page == c.page;
-        });
+        const auto views =
+            std::ranges::count_if(main.controls, [&](const ControlDefinition& control) {
+                return control.kind == ControlKind::WebView && control.page == c.page;
+            });
         EXPECT_EQ(views, 1) << "page " << c.page;
         const ControlDefinition* view = FindControl(main, c.view);
         ASSERT_NE(view, nullptr) << c.view;
@@ -91,8 +92,8 @@ TEST(EventTable, EverySourceExistsInItsWindow) {
         const WindowDefinition& window = WindowDefinitionOf(binding.window);
         if (binding.source.empty()) continue;
         const bool isControl = FindControl(window, binding.source) != nullptr;
-        const bool isMenuItem =
-            std::ranges::find(window.menu, binding.source, &MenuItemDefinition::text) != window.menu.end();
+        const bool isMenuItem = std::ranges::find(window.menu, binding.source,
+                                                  &MenuItemDefinition::text) != window.menu.end();
         EXPECT_TRUE(isControl || isMenuItem) << window.name << ": " << binding.source;
     }
 }
@@ -100,10 +101,12 @@ TEST(EventTable, EverySourceExistsInItsWindow) {
 TEST(EventTable, BindsExactlyTheProgramsEvents) {
     std::set<std::string> rows;
     for (const EventBinding& binding : EventTable())
-        rows.insert(std::string(WindowDefinitionOf(binding.window).name) + "|" + std::string(binding.source) +
-                    "|" + std::to_string(static_cast<int>(binding.event)));
+        rows.insert(std::string(WindowDefinitionOf(binding.window).name) + "|" +
+                    std::string(binding.source) + "|" +
+                    std::to_string(static_cast<int>(binding.event)));
     const auto row = [](std::string_view window, std::string_view source, Event event) {
-        return std::string(window) + "|" + std::string(source) + "|" + std::to_string(static_cast<int>(event));
+        return std::string(window) + "|" + std::string(source) + "|" +
+               std::to_string(static_cast<int>(event));
     };
     const std::set<std::string> expected = {
         row("MainWindow", "", Event::Created),

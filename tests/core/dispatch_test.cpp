@@ -8,8 +8,8 @@ namespace quorin {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::FakeUiHost;
+using ::testing::IsEmpty;
 
 // Each event reaches its own handler, which shows by the one host call it makes.
 TEST(Dispatch, RunsTheBoundHandler) {
@@ -46,13 +46,13 @@ TEST(Dispatch, IgnoresEventsWithoutABinding) {
         Event event;
     };
     const Case cases[] = {
-        {WindowId::Main, "透明标签4", Event::Clicked},       // a label
-        {WindowId::Main, "在线帮助", Event::Clicked},        // a submenu's own entry
-        {WindowId::Main, "文件", Event::Clicked},            // the hidden top-level entry
-        {WindowId::Main, "图形按钮4", Event::Tick},          // right source, wrong event
-        {WindowId::About, "", Event::Created},               // dialogs have no creation handler
+        {WindowId::Main, "透明标签4", Event::Clicked},  // a label
+        {WindowId::Main, "在线帮助", Event::Clicked},   // a submenu's own entry
+        {WindowId::Main, "文件", Event::Clicked},       // the hidden top-level entry
+        {WindowId::Main, "图形按钮4", Event::Tick},     // right source, wrong event
+        {WindowId::About, "", Event::Created},          // dialogs have no creation handler
         {WindowId::ExitConfirm, "", Event::Created},
-        {WindowId::About, "超级按钮1", Event::Clicked},      // a name of another window
+        {WindowId::About, "超级按钮1", Event::Clicked},  // a name of another window
     };
     for (const Case& c : cases) {
         FakeUiHost host;

@@ -17,7 +17,7 @@ inline std::string WindowName(WindowId window) {
 // A host that records every call in order, one line each, and answers HTTP reads from a
 // script. Threads are not started: their routines wait in `threads` until a test runs them.
 class FakeUiHost : public UiHost {
-public:
+  public:
     std::vector<std::string> calls;
     std::map<std::string, Bytes> site;  // URL -> body; a URL not listed fails
     std::vector<Routine> threads;
@@ -37,8 +37,8 @@ public:
                         std::string(text.bytes()));
     }
     void ShowMessage(const Text& text, int buttonSet, const Text& title) override {
-        calls.push_back("ShowMessage " + std::to_string(buttonSet) + " [" + std::string(title.bytes()) +
-                        "] " + std::string(text.bytes()));
+        calls.push_back("ShowMessage " + std::to_string(buttonSet) + " [" +
+                        std::string(title.bytes()) + "] " + std::string(text.bytes()));
     }
     void LoadWindow(const WindowDefinition& definition) override {
         calls.push_back("LoadWindow " + std::string(definition.name));
@@ -47,7 +47,9 @@ public:
     void LoadWindowModal(const WindowDefinition& definition) override {
         calls.push_back("LoadWindowModal " + std::string(definition.name));
     }
-    void CloseWindow(WindowId window) override { calls.push_back("CloseWindow " + WindowName(window)); }
+    void CloseWindow(WindowId window) override {
+        calls.push_back("CloseWindow " + WindowName(window));
+    }
     void MinimizeWindow(WindowId window) override {
         calls.push_back("MinimizeWindow " + WindowName(window));
     }
@@ -61,7 +63,9 @@ public:
         calls.push_back("StartThread");
         threads.push_back(routine);
     }
-    void EndProgram(int exitCode) override { calls.push_back("EndProgram " + std::to_string(exitCode)); }
+    void EndProgram(int exitCode) override {
+        calls.push_back("EndProgram " + std::to_string(exitCode));
+    }
     void RunEventLoop() override { calls.push_back("RunEventLoop"); }
     void YieldToEvents() override { calls.push_back("YieldToEvents"); }
 

@@ -23,13 +23,12 @@ TEST(MainWindowCreated, ShowsTheSiteLinesThenStartsTheCount) {
     host.site[kNotice] = "今晚八点直播";
     host.site[kTitle] = "Quorin网络电视\r\n";
     OnMainWindowCreated(host);
-    EXPECT_THAT(host.calls, ElementsAre(std::string("HttpReadFile ") + kNotice,
-                                        "BytesToText 今晚八点直播",
-                                        "SetControlText MainWindow 透明标签4 今晚八点直播",
-                                        std::string("HttpReadFile ") + kTitle,
-                                        "BytesToText Quorin网络电视\r\n",
-                                        "SetControlText MainWindow 透明标签1 Quorin网络电视\r\n",
-                                        "StartThread"));
+    EXPECT_THAT(
+        host.calls,
+        ElementsAre(std::string("HttpReadFile ") + kNotice, "BytesToText 今晚八点直播",
+                    "SetControlText MainWindow 透明标签4 今晚八点直播",
+                    std::string("HttpReadFile ") + kTitle, "BytesToText Quorin网络电视\r\n",
+                    "SetControlText MainWindow 透明标签1 Quorin网络电视\r\n", "StartThread"));
 }
 
 // An unreachable site empties both labels (their captions are replaced, not kept) and the
@@ -63,12 +62,13 @@ TEST(CountWorker, RequestsTheThreeCountersAndShowsTheSecond) {
     EXPECT_THAT(host.calls, ElementsAre("StartThread"));
     host.calls.clear();
     host.RunThreads();
-    EXPECT_THAT(host.calls,
-                ElementsAre("YieldToEvents", std::string("HttpReadFile ") + kCounter3,
-                            "BytesToText " + CounterPage("890"), std::string("HttpReadFile ") + kCounter1,
-                            "BytesToText " + CounterPage("0042"), std::string("HttpReadFile ") + kCounter2,
-                            "BytesToText " + CounterPage("56789"), "YieldToEvents",
-                            "SetControlText MainWindow 透明标签3 42人与您同在"));
+    EXPECT_THAT(
+        host.calls,
+        ElementsAre("YieldToEvents", std::string("HttpReadFile ") + kCounter3,
+                    "BytesToText " + CounterPage("890"), std::string("HttpReadFile ") + kCounter1,
+                    "BytesToText " + CounterPage("0042"), std::string("HttpReadFile ") + kCounter2,
+                    "BytesToText " + CounterPage("56789"), "YieldToEvents",
+                    "SetControlText MainWindow 透明标签3 42人与您同在"));
 }
 
 TEST(CountWorker, UnreachableCountersShowZero) {
@@ -96,18 +96,21 @@ TEST(InformationMessages, EachEntryShowsItsFixedMessage) {
         std::string text;
     };
     const Case cases[] = {
-        {&OnMenuQqGroupHelp, "Q群帮助", "请加入官方Q群,已达到最好的服务！\r\n\r\n官方QQ群：12345678"},
+        {&OnMenuQqGroupHelp, "Q群帮助",
+         "请加入官方Q群,已达到最好的服务！\r\n\r\n官方QQ群：12345678"},
         {&OnMenuMailHelp, "邮箱帮助",
          "如有任何问题，可发邮件到作者邮箱！\r\n\r\ntv@quorin.test 或 help@quorin.test"},
         {&OnMenuForumHelp, "论坛帮助", "Quorin官方论坛地址：\r\n\r\nhttp://bbs.quorin.test"},
         {&OnMenuTenpaySponsor, "温馨提示",
          "大家可以使用腾讯财付通赞助我们！\r\n\r\n财付通账号：87654321 ，谢谢你们的支持！"},
-        {&OnMenuAdClickSponsor, "温馨提示", "请大家到广告区点击广告赞助我们\r\n\r\n谢谢你们的支持！"},
+        {&OnMenuAdClickSponsor, "温馨提示",
+         "请大家到广告区点击广告赞助我们\r\n\r\n谢谢你们的支持！"},
     };
     for (const Case& c : cases) {
         FakeUiHost host;
         c.handler(host);
-        EXPECT_THAT(host.calls, ElementsAre("ShowMessage 0 [" + c.title + "] " + c.text)) << c.title;
+        EXPECT_THAT(host.calls, ElementsAre("ShowMessage 0 [" + c.title + "] " + c.text))
+            << c.title;
     }
     // One spot check against bytes written by hand: 温馨提示 in GBK.
     EXPECT_EQ(std::string("温馨提示"), "\xCE\xC2\xDC\xB0\xCC\xE1\xCA\xBE");

@@ -19,11 +19,8 @@ TEST(Text, BytesEndAtTheFirstZeroByte) {
         std::string_view text;
     };
     const Case cases[] = {
-        {Bytes(), ""},
-        {Bytes("abc"), "abc"},
-        {Bytes("ab\0cd", 5), "ab"},
-        {Bytes("\0cd", 3), ""},
-        {Bytes("line\r\n"), "line\r\n"},
+        {Bytes(), ""},          {Bytes("abc"), "abc"},           {Bytes("ab\0cd", 5), "ab"},
+        {Bytes("\0cd", 3), ""}, {Bytes("line\r\n"), "line\r\n"},
     };
     for (const Case& c : cases) {
         const Text text = BytesToText(c.bytes);
@@ -33,7 +30,8 @@ TEST(Text, BytesEndAtTheFirstZeroByte) {
 }
 
 TEST(Text, ConcatenationKeepsBytes) {
-    EXPECT_EQ((Text("42") + "人与您同在").bytes(), std::string_view("42\xC8\xCB\xD3\xEB\xC4\xFA\xCD\xAC\xD4\xDA"));
+    EXPECT_EQ((Text("42") + "人与您同在").bytes(),
+              std::string_view("42\xC8\xCB\xD3\xEB\xC4\xFA\xCD\xAC\xD4\xDA"));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Closing the dialogs, and the ways to the exit confirmation.
-#include <QKeyEvent>
 #include <gtest/gtest.h>
+#include <QKeyEvent>
 
 #include "tests/dialogs/dialogs_testing.h"
 
@@ -15,7 +15,7 @@ using ClosingTest = PortalTest;
 TEST_F(ClosingTest, DialogsCloseAndLeaveThePortalAsItWas) {
     struct Case {
         WindowId window;
-        const char* how;  // the control clicked, or "Esc"
+        const char* how;      // the control clicked, or "Esc"
         const char* handled;  // the control whose handler closes the window
     };
     const Case cases[] = {
@@ -40,7 +40,8 @@ TEST_F(ClosingTest, DialogsCloseAndLeaveThePortalAsItWas) {
             ASSERT_NE(dialog, nullptr);
             if (U(c.how) == U("Esc")) {
                 QWidget* focus = QApplication::focusWidget();
-                QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog.data(), Qt::Key_Escape);
+                QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog.data(),
+                                Qt::Key_Escape);
             } else {
                 Click(Child(dialog, c.how));
             }
@@ -65,7 +66,8 @@ TEST_F(ClosingTest, EveryWayOfClosingThePortalAsksFirst) {
     };
     const Case cases[] = {
         {"close button", [&] { Click(Child(portal, "图形按钮1")); }},
-        {"menu", [&] {
+        {"menu",
+         [&] {
              QMenu* popup = PopUpWithButton();
              ASSERT_NE(popup, nullptr);
              ClickEntry(popup, Entry(popup, U("退出")));

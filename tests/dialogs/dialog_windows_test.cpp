@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The About and exit confirmation windows as the Qt host builds them from their definitions.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QFontInfo>
@@ -8,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
-#include <gtest/gtest.h>
 #include <optional>
 
 #include "tests/dialogs/dialogs_testing.h"
@@ -25,7 +25,7 @@ struct ControlCase {
     std::optional<QColor> color{};  // labels: text colour
     int fontPixels = 0;             // 0: the default font
     bool bold = false;
-    const char* tip = nullptr;      // image buttons: tooltip and accessible name
+    const char* tip = nullptr;  // image buttons: tooltip and accessible name
     bool handCursor = false;
 };
 
@@ -33,7 +33,8 @@ struct ControlCase {
 // up to three pixels smaller before it cuts it short).
 bool ShownWhole(const QLabel* label) {
     QFont font = label->font();
-    for (int pixels = QFontInfo(font).pixelSize(), smallest = pixels - 3; pixels >= smallest; --pixels) {
+    for (int pixels = QFontInfo(font).pixelSize(), smallest = pixels - 3; pixels >= smallest;
+         --pixels) {
         font.setPixelSize(pixels);
         if (QFontMetrics(font).horizontalAdvance(label->text()) <= label->width()) return true;
     }
@@ -79,7 +80,8 @@ void ExpectControls(SkinWindow* window, std::span<const ControlCase> cases) {
 
 // A dialog is a frameless application-modal window of its definition's size, over the portal's
 // centre.
-void ExpectDialogFrame(SkinWindow* dialog, const SkinWindow* portal, QSize size, const QString& title) {
+void ExpectDialogFrame(SkinWindow* dialog, const SkinWindow* portal, QSize size,
+                       const QString& title) {
     EXPECT_EQ(dialog->size(), size);
     EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(dialog->windowTitle(), title);
@@ -90,7 +92,9 @@ void ExpectDialogFrame(SkinWindow* dialog, const SkinWindow* portal, QSize size,
 }
 
 const char* const kStatement =
-    "   本软件由Quorin工作室独立编写，Quorin工作室享有本软件的全部权利。对恶意破解、修改或擅自传播本软件者，"
+    "   "
+    "本软件由Quorin工作室独立编写，Quorin工作室享有本软件的全部权利。对恶意破解、修改或擅自传播本软"
+    "件者，"
     "我们将通过法律手段追究其责任。本软件所播放的全部内容均来自互联网，与Quorin工作室无关。"
     "欢迎加入官方QQ群：12345678，与大家一起交流！";
 
@@ -101,18 +105,35 @@ TEST_F(DialogWindowTest, AboutWindowAsDefined) {
     const ControlCase cases[] = {
         {.name = "图形按钮2", .geometry = {350, 1, 31, 21}, .tip = "关闭"},
         {.name = "图形按钮1", .geometry = {298, 243, 69, 21}, .tip = "确定"},
-        {.name = "透明标签5", .geometry = {16, 152, 160, 16}, .caption = siteLink.constData(), .color = kLinkBlue,
-         .fontPixels = 12, .bold = true},
-        {.name = "编辑框1", .geometry = {11, 172, 361, 58}, .caption = kStatement},
-        {.name = "透明标签4", .geometry = {16, 136, 360, 16},
-         .caption = "Copyright (c) Quorin Studio. All Rights Reserved.", .color = kLinkBlue, .fontPixels = 12,
+        {.name = "透明标签5",
+         .geometry = {16, 152, 160, 16},
+         .caption = siteLink.constData(),
+         .color = kLinkBlue,
+         .fontPixels = 12,
          .bold = true},
-        {.name = "透明标签3", .geometry = {16, 112, 264, 24}, .caption = "Quorin工作室 版权所有  作者QQ：87654321",
+        {.name = "编辑框1", .geometry = {11, 172, 361, 58}, .caption = kStatement},
+        {.name = "透明标签4",
+         .geometry = {16, 136, 360, 16},
+         .caption = "Copyright (c) Quorin Studio. All Rights Reserved.",
+         .color = kLinkBlue,
+         .fontPixels = 12,
+         .bold = true},
+        {.name = "透明标签3",
+         .geometry = {16, 112, 264, 24},
+         .caption = "Quorin工作室 版权所有  作者QQ：87654321",
          .color = kLinkBlue},
-        {.name = "透明标签2", .geometry = {16, 96, 200, 16}, .caption = "Quorin网络电视4 — V4.0.1",
-         .color = kLinkBlue, .fontPixels = 14, .bold = true},
-        {.name = "透明标签1", .geometry = {8, 0, 80, 24}, .caption = "关于Quorin", .color = QColor(Qt::white),
-         .fontPixels = 14, .bold = true},
+        {.name = "透明标签2",
+         .geometry = {16, 96, 200, 16},
+         .caption = "Quorin网络电视4 — V4.0.1",
+         .color = kLinkBlue,
+         .fontPixels = 14,
+         .bold = true},
+        {.name = "透明标签1",
+         .geometry = {8, 0, 80, 24},
+         .caption = "关于Quorin",
+         .color = QColor(Qt::white),
+         .fontPixels = 14,
+         .bold = true},
     };
     driver.Expect(IsWindowNamed("AboutWindow"), [&](QWidget*) {
         SkinWindow* about = host.window(WindowId::About);
@@ -136,7 +157,8 @@ TEST_F(DialogWindowTest, AboutStatementIsReadOnlyButSelectable) {
         EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
         EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::black));
         EXPECT_TRUE(edit->verticalScrollBar()->isVisible());
-        EXPECT_GT(edit->verticalScrollBar()->maximum(), 0) << "the statement fits: nothing to scroll";
+        EXPECT_GT(edit->verticalScrollBar()->maximum(), 0)
+            << "the statement fits: nothing to scroll";
         EXPECT_FALSE(edit->horizontalScrollBar()->isVisible());
 
         QApplication::clipboard()->setText(U("before"));
@@ -193,12 +215,26 @@ TEST_F(DialogWindowTest, SecondAboutShowsTheDefinitionAgain) {
 TEST_F(DialogWindowTest, ExitWindowAsDefined) {
     const ControlCase cases[] = {
         {.name = "图形按钮9", .geometry = {307, 0, 32, 22}, .tip = "关闭"},
-        {.name = "超级按钮2", .geometry = {192, 120, 71, 23}, .caption = "取消退出", .handCursor = true},
-        {.name = "超级按钮1", .geometry = {64, 120, 71, 23}, .caption = "确认退出", .handCursor = true},
-        {.name = "透明标签1", .geometry = {72, 80, 192, 24}, .caption = "请您确认是否退出Quorin网络电视？",
-         .color = QColor(Qt::black), .fontPixels = 12, .bold = true},
-        {.name = "透明标签8", .geometry = {8, 0, 88, 24}, .caption = "您确认退出吗？", .color = QColor(Qt::white),
-         .fontPixels = 12, .bold = true},
+        {.name = "超级按钮2",
+         .geometry = {192, 120, 71, 23},
+         .caption = "取消退出",
+         .handCursor = true},
+        {.name = "超级按钮1",
+         .geometry = {64, 120, 71, 23},
+         .caption = "确认退出",
+         .handCursor = true},
+        {.name = "透明标签1",
+         .geometry = {72, 80, 192, 24},
+         .caption = "请您确认是否退出Quorin网络电视？",
+         .color = QColor(Qt::black),
+         .fontPixels = 12,
+         .bold = true},
+        {.name = "透明标签8",
+         .geometry = {8, 0, 88, 24},
+         .caption = "您确认退出吗？",
+         .color = QColor(Qt::white),
+         .fontPixels = 12,
+         .bold = true},
     };
     driver.Expect(IsWindowNamed("ExitConfirmWindow"), [&](QWidget*) {
         SkinWindow* exit = host.window(WindowId::ExitConfirm);
@@ -211,7 +247,8 @@ TEST_F(DialogWindowTest, ExitWindowAsDefined) {
         // The picture is one column wider than the window: it is drawn unscaled and its last
         // column is cut, so wherever no control covers it the window shows the picture's own
         // pixels, the frame in its last column included.
-        const QImage picture = QImage(QStringLiteral(":/assets/exit_background.bmp")).convertToFormat(QImage::Format_RGB32);
+        const QImage picture = QImage(QStringLiteral(":/assets/exit_background.bmp"))
+                                   .convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(picture.size(), QSize(340, 204));
         const QImage shot = exit->grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(shot.size(), QSize(339, 204));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -11,7 +12,6 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -23,12 +23,14 @@
 
 namespace quorin::testing {
 
-inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+inline QString U(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // One handler call as the host asked for it.
 struct DispatchRecord {
     WindowId window{};
-    QString source;          // the control or menu entry, converted from GBK
+    QString source;  // the control or menu entry, converted from GBK
     Event event{};
     bool popupOpen = false;  // a popup menu was still open when the handler was called
 };
@@ -55,7 +57,8 @@ struct Recorder {
 
     static int Count(WindowId window, const QString& source) {
         int n = 0;
-        for (const DispatchRecord& call : calls) n += call.window == window && call.source == source;
+        for (const DispatchRecord& call : calls)
+            n += call.window == window && call.source == source;
         return n;
     }
 };
@@ -65,7 +68,7 @@ struct Recorder {
 // `match` accepts. Whatever is still modal when the deadline passes is closed, so a test that
 // fails never hangs; rescued() then says so.
 class ModalDriver {
-public:
+  public:
     explicit ModalDriver(QtUiHost& host) : host_(host) {
         timer_.setInterval(20);
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
@@ -83,10 +86,12 @@ public:
     bool acted() const { return acted_; }
     bool rescued() const { return rescued_; }
     // The expected modal window came, was handled, and nothing is modal any more.
-    bool finished() const { return (acted_ || rescued_) && QApplication::activeModalWidget() == nullptr; }
+    bool finished() const {
+        return (acted_ || rescued_) && QApplication::activeModalWidget() == nullptr;
+    }
     void Stop() { timer_.stop(); }
 
-private:
+  private:
     void tick() {
         QWidget* modal = QApplication::activeModalWidget();
         if (!acted_ && modal && match_(modal)) {
@@ -123,7 +128,9 @@ inline std::function<bool(QWidget*)> IsWindowNamed(const char* name) {
     return [name = U(name)](QWidget* widget) { return widget->objectName() == name; };
 }
 
-inline bool IsMessageBox(QWidget* widget) { return qobject_cast<QMessageBox*>(widget) != nullptr; }
+inline bool IsMessageBox(QWidget* widget) {
+    return qobject_cast<QMessageBox*>(widget) != nullptr;
+}
 
 template <typename T = QWidget>
 T* Child(const QWidget* window, const char* name) {
@@ -159,15 +166,16 @@ inline void ClickEntry(QMenu* menu, QAction* action) {
 // the loopback site; the count worker has finished before a test starts, so the portal only
 // changes when a test changes it.
 class PortalTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Recorder::Reset();
         ASSERT_TRUE(site.Start()) << "port " << kTestSitePort << " is taken";
         host.LoadWindow(MainWindowDefinition());
         portal = host.window(WindowId::Main);
         ASSERT_NE(portal, nullptr);
-        ASSERT_TRUE(WaitUntil([&] { return Child<QLabel>(portal, "透明标签3")->text().endsWith(U("人与您同在")); }))
-            << Child<QLabel>(portal, "透明标签3")->text().toStdString();
+        ASSERT_TRUE(WaitUntil([&] {
+            return Child<QLabel>(portal, "透明标签3")->text().endsWith(U("人与您同在"));
+        })) << Child<QLabel>(portal, "透明标签3")->text().toStdString();
     }
 
     void TearDown() override { driver.Stop(); }
@@ -220,4 +228,6 @@ protected:
 }  // namespace quorin::testing
 
 // Failure messages show texts as they read.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}

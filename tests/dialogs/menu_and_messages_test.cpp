@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The title strip's menu button, the popup menu it opens, and the message boxes of its help
 // and sponsor entries.
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QCursor>
 #include <QFontInfo>
 #include <QImage>
 #include <QMessageBox>
-#include <gtest/gtest.h>
 
 #include "tests/dialogs/dialogs_testing.h"
 
@@ -22,7 +22,8 @@ TEST_F(MenuTest, ButtonPopsUpTheMenuAtTheCursor) {
     EXPECT_EQ(popup->pos(), button->mapToGlobal(button->rect().center()));
     EXPECT_EQ(QApplication::activePopupWidget(), popup);
     // The top level item "文件" is the popup itself and never shows as an entry.
-    EXPECT_EQ(VisibleEntries(popup), (QStringList{U("在线帮助"), U("赞助我们"), U("关于我们"), U("退出")}));
+    EXPECT_EQ(VisibleEntries(popup),
+              (QStringList{U("在线帮助"), U("赞助我们"), U("关于我们"), U("退出")}));
     popup->close();
 }
 
@@ -75,11 +76,12 @@ TEST_F(MenuTest, EntriesRunTheirHandlerAfterTheMenuClosed) {
         const char* entry;
     };
     const Case cases[] = {
-        {"在线帮助", "QQ群帮助"}, {"在线帮助", "邮箱帮助"},     {"在线帮助", "论坛帮助"},
+        {"在线帮助", "QQ群帮助"},   {"在线帮助", "邮箱帮助"},     {"在线帮助", "论坛帮助"},
         {"赞助我们", "财付通赞助"}, {"赞助我们", "广告点击赞助"}, {"关于我们", "关于Quorin"},
         {nullptr, "退出"},
     };
-    for (const Case& c : cases) Recorder::held << U(c.entry);  // which handler is called counts here
+    for (const Case& c : cases)
+        Recorder::held << U(c.entry);  // which handler is called counts here
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         Recorder::calls.clear();
@@ -111,13 +113,15 @@ TEST_F(MenuTest, HelpAndSponsorEntriesShowTheirMessage) {
         const char* text;
     };
     const Case cases[] = {
-        {"在线帮助", "QQ群帮助", "Q群帮助", "请加入官方Q群,已达到最好的服务！\n\n官方QQ群：12345678"},
+        {"在线帮助", "QQ群帮助", "Q群帮助",
+         "请加入官方Q群,已达到最好的服务！\n\n官方QQ群：12345678"},
         {"在线帮助", "邮箱帮助", "邮箱帮助",
          "如有任何问题，可发邮件到作者邮箱！\n\ntv@quorin.test 或 help@quorin.test"},
         {"在线帮助", "论坛帮助", "论坛帮助", "Quorin官方论坛地址：\n\nhttp://bbs.quorin.test"},
         {"赞助我们", "财付通赞助", "温馨提示",
          "大家可以使用腾讯财付通赞助我们！\n\n财付通账号：87654321 ，谢谢你们的支持！"},
-        {"赞助我们", "广告点击赞助", "温馨提示", "请大家到广告区点击广告赞助我们\n\n谢谢你们的支持！"},
+        {"赞助我们", "广告点击赞助", "温馨提示",
+         "请大家到广告区点击广告赞助我们\n\n谢谢你们的支持！"},
     };
     const PortalState before = State();
     for (const Case& c : cases) {
@@ -136,10 +140,15 @@ TEST_F(MenuTest, HelpAndSponsorEntriesShowTheirMessage) {
         } seen;
         driver.Expect(IsMessageBox, [&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
-            seen = {box->windowTitle(), box->text(), static_cast<int>(box->buttons().size()),
-                    box->standardButtons() == QMessageBox::Ok, box->isModal(),
-                    box->textFormat() == Qt::PlainText, !box->button(QMessageBox::Ok)->icon().isNull(),
-                    box->icon(), box->parentWidget()};
+            seen = {box->windowTitle(),
+                    box->text(),
+                    static_cast<int>(box->buttons().size()),
+                    box->standardButtons() == QMessageBox::Ok,
+                    box->isModal(),
+                    box->textFormat() == Qt::PlainText,
+                    !box->button(QMessageBox::Ok)->icon().isNull(),
+                    box->icon(),
+                    box->parentWidget()};
             Click(box->button(QMessageBox::Ok));
         });
         ClickEntry(submenu, Entry(submenu, U(c.entry)));

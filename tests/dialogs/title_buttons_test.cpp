@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The title strip's minimise and home buttons.
+#include <gtest/gtest.h>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QWebEngineView>
-#include <gtest/gtest.h>
 
 #include "tests/dialogs/dialogs_testing.h"
 
@@ -24,15 +24,16 @@ TEST_F(TitleButtonsTest, MinimiseAndRestoreKeepThePortal) {
     EXPECT_TRUE(WaitUntil([&] { return !portal->isMinimized() && portal->isVisible(); }, 5000));
     EXPECT_EQ(State(), before);
     // Tab index 2 is the third page, 广告赞助.
-    EXPECT_TRUE(Child<QWebEngineView>(portal, "超文本浏览框3")->isVisible()) << "the third page no longer shows";
+    EXPECT_TRUE(Child<QWebEngineView>(portal, "超文本浏览框3")->isVisible())
+        << "the third page no longer shows";
 }
 
 // Takes the addresses the desktop would open in a browser.
 class BrowserStandIn : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public Q_SLOTS:
+  public Q_SLOTS:
     void open(const QUrl& url) { opened << url; }
 };
 
@@ -51,8 +52,10 @@ TEST_F(TitleButtonsTest, HomeButtonOpensTheHomePageInTheBrowser) {
     int navigations = 0;
     for (QWebEngineView* view : views) {
         pages[view->objectName()] = view->url();
-        QObject::connect(view, &QWebEngineView::loadStarted, view, [&navigations] { ++navigations; });
-        QObject::connect(view, &QWebEngineView::urlChanged, view, [&navigations] { ++navigations; });
+        QObject::connect(view, &QWebEngineView::loadStarted, view,
+                         [&navigations] { ++navigations; });
+        QObject::connect(view, &QWebEngineView::urlChanged, view,
+                         [&navigations] { ++navigations; });
     }
 
     Click(Child(portal, "图形按钮4"));

@@ -234,7 +234,8 @@ class HttpReadFileTest : public ::testing::Test {
         // A handler released at teardown writes to a socket the client closed long ago.
         std::signal(SIGPIPE, SIG_IGN);
         // One file per process: ctest runs these tests in parallel processes.
-        localFile_ = testing::TempDir() + "quorin_http_local_file_" + std::to_string(::getpid()) + ".txt";
+        localFile_ =
+            testing::TempDir() + "quorin_http_local_file_" + std::to_string(::getpid()) + ".txt";
         std::ofstream(localFile_, std::ios::binary) << kLocalFileContent;
         AddRoutes();
         port_ = server_.bind_to_any_port("127.0.0.1");

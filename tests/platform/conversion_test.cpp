@@ -61,7 +61,8 @@ TEST(OneLineForDisplay, DropsTrailingBreaksAndFlattensTheRest) {
         {QStringLiteral("一\t二\n三"), QStringLiteral("一 二 三")},
         {QString(), QString()},
     };
-    for (const Case& c : cases) EXPECT_EQ(OneLineForDisplay(c.text), c.shown) << c.text.toStdString();
+    for (const Case& c : cases)
+        EXPECT_EQ(OneLineForDisplay(c.text), c.shown) << c.text.toStdString();
 }
 
 }  // namespace

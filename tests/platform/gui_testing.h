@@ -22,7 +22,8 @@ inline bool WaitUntil(const std::function<bool()>& condition, int deadlineMs = 2
 
 // The program's dispatch without the main window's creation handler, for looking at the
 // window exactly as its definition builds it.
-inline bool DispatchExceptCreation(UiHost& host, WindowId window, std::string_view source, Event event) {
+inline bool DispatchExceptCreation(UiHost& host, WindowId window, std::string_view source,
+                                   Event event) {
     return event != Event::Created && Dispatch(host, window, source, event);
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include <QApplication>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <QApplication>
+#include <cstring>
 
 // The widgets under test need a QApplication; listing the tests must work without a display.
 int main(int argc, char** argv) {

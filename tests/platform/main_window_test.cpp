@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <QCursor>
 #include <QLabel>
 #include <QPushButton>
@@ -6,8 +8,6 @@
 #include <QTimer>
 #include <QWebEngineView>
 #include <QWindow>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <set>
 
 #include "platform/qt/qt_ui_host.h"
@@ -22,7 +22,7 @@ using testing::kTestSitePort;
 using testing::WaitUntil;
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(site.Start()) << "port " << kTestSitePort << " is taken";
         host.LoadWindow(MainWindowDefinition());
@@ -74,7 +74,8 @@ TEST_F(MainWindowTest, ControlsAsDefined) {
         const QString name = QString::fromUtf8(c.name);
         auto* widget = window->findChild<QWidget*>(name);
         ASSERT_NE(widget, nullptr) << c.name;
-        const QWidget* frame = qobject_cast<QWebEngineView*>(widget) ? static_cast<QWidget*>(tabs) : window;
+        const QWidget* frame =
+            qobject_cast<QWebEngineView*>(widget) ? static_cast<QWidget*>(tabs) : window;
         EXPECT_EQ(QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size()), c.geometry) << c.name;
         EXPECT_EQ(!widget->isHidden(), c.shown) << c.name;
         if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -110,10 +111,14 @@ TEST_F(MainWindowTest, TabsKeepTheirSpacesAndOpenOnTheLivePage) {
 TEST_F(MainWindowTest, ImageButtonsShowTheirMouseOverPicture) {
     auto* close = window->findChild<ImageButton*>(QStringLiteral("图形按钮1"));
     ASSERT_NE(close, nullptr);
-    const QImage normal = QImage(QStringLiteral(":/assets/close_normal.bmp")).convertToFormat(QImage::Format_RGB32);
-    const QImage hover = QImage(QStringLiteral(":/assets/close_hover.bmp")).convertToFormat(QImage::Format_RGB32);
+    const QImage normal =
+        QImage(QStringLiteral(":/assets/close_normal.bmp")).convertToFormat(QImage::Format_RGB32);
+    const QImage hover =
+        QImage(QStringLiteral(":/assets/close_hover.bmp")).convertToFormat(QImage::Format_RGB32);
     ASSERT_NE(normal, hover);
-    const auto shown = [&] { return close->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto shown = [&] {
+        return close->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
     QCursor::setPos(close->mapToGlobal(close->rect().center()));
     EXPECT_TRUE(WaitUntil([&] { return shown() == hover; }, 5000));
     QCursor::setPos(window->mapToGlobal(QPoint(300, 300)));
@@ -126,15 +131,14 @@ TEST_F(MainWindowTest, EveryPageIsRequestedAsGiven) {
     const std::string tv = "localhost:" + std::to_string(kTestSitePort);
     const std::string main = "127.0.0.1:" + std::to_string(kTestSitePort);
     const std::set<std::pair<std::string, std::string>> expected = {
-        {"/LIve.Asp", tv},
-        {"/?%BD%DA%C4%BF%D4%A4%B8%E6", tv},
-        {"/gg02.htm", main},
-        {"/gg.htm", main},
+        {"/LIve.Asp", tv},   {"/?%BD%DA%C4%BF%D4%A4%B8%E6", tv},
+        {"/gg02.htm", main}, {"/gg.htm", main},
         {"/lx.htm", main},
     };
     std::set<std::pair<std::string, std::string>> seen;
     const bool allSeen = WaitUntil([&] {
-        for (const site::RequestRecord& request : site.Requests()) seen.emplace(request.target, request.host);
+        for (const site::RequestRecord& request : site.Requests())
+            seen.emplace(request.target, request.host);
         return std::ranges::includes(seen, expected);
     });
     std::string log;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include <QLabel>
 #include <gtest/gtest.h>
+#include <QLabel>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -16,12 +16,14 @@ namespace {
 using testing::kTestSitePort;
 using testing::WaitUntil;
 
-bool DispatchNothing(UiHost&, WindowId, std::string_view, Event) { return false; }
+bool DispatchNothing(UiHost&, WindowId, std::string_view, Event) {
+    return false;
+}
 
 // Counts the texts whose setting has returned, so a test outlives the worker's last use of
 // the host before destroying it.
 class ObservedHost : public QtUiHost {
-public:
+  public:
     using QtUiHost::QtUiHost;
     std::atomic<int> textsSet{0};
     void SetControlText(WindowId window, std::string_view control, const Text& text) override {
@@ -33,7 +35,7 @@ public:
 // The portal's window with only its status strip's count label: no web views, so nothing of
 // the web engine runs in these tests.
 class CountLabelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto controls = MainWindowDefinition().controls;
         const auto count = std::ranges::find_if(controls, [](const ControlDefinition& control) {
@@ -61,8 +63,10 @@ TEST_F(CountLabelTest, WorkerThreadShowsTheCountOnTheStatusStrip) {
     site::SiteServer site("127.0.0.1", kTestSitePort);
     ASSERT_TRUE(site.Start());
     host.StartThread(&CountWorker);
-    const QString expected = QString::number(site::kCounterStart[0] + 1) + QString::fromUtf8("人与您同在");
-    EXPECT_TRUE(WaitUntil([&] { return label->text() == expected; })) << label->text().toStdString();
+    const QString expected =
+        QString::number(site::kCounterStart[0] + 1) + QString::fromUtf8("人与您同在");
+    EXPECT_TRUE(WaitUntil([&] { return label->text() == expected; }))
+        << label->text().toStdString();
     EXPECT_EQ(site.Hits(1), site::kCounterStart[0] + 1);
     ASSERT_TRUE(WaitUntil([&] { return host.textsSet.load(std::memory_order_acquire) == 1; }));
 }
@@ -85,7 +89,8 @@ TEST_F(CountLabelTest, ConcurrentWritersFromManyThreads) {
     QCoreApplication::processEvents();
     QStringList finals;
     for (int t = 0; t < kThreads; ++t) finals << QStringLiteral("%1:%2").arg(t).arg(kWrites);
-    EXPECT_TRUE(WaitUntil([&] { return finals.contains(label->text()); }, 5000)) << label->text().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return finals.contains(label->text()); }, 5000))
+        << label->text().toStdString();
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+#include <sys/types.h>
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -14,11 +16,9 @@
 #include <QWebEngineProfile>
 #include <csignal>
 #include <functional>
-#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sys/types.h>
 
 #include "platform/qt/portal_web_view.h"
 #include "platform/qt/skin_widgets.h"
@@ -26,7 +26,9 @@
 #include "tools/site/site_server.h"
 
 // Addresses show as text in failure messages.
-static void PrintTo(const QUrl& url, std::ostream* out) { *out << url.toString().toStdString(); }
+static void PrintTo(const QUrl& url, std::ostream* out) {
+    *out << url.toString().toStdString();
+}
 
 namespace quorin {
 namespace {
@@ -36,17 +38,20 @@ using testing::WaitUntil;
 // Stands in for the desktop: records what would have gone to the browser or the mail program.
 class DesktopStub : public QObject {
     Q_OBJECT
-public:
+  public:
     QList<QUrl> opened;
-public Q_SLOTS:
+  public Q_SLOTS:
     void openUrl(const QUrl& url) { opened.append(url); }
 };
 
-QString Js(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Js(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // Every scheme a page could try to hand to the desktop; none of them reaches the real one.
-const char* const kSchemes[] = {"http", "https", "mailto", "file", "data", "javascript", "ftp",
-                                "qrc", "chrome", "view-source", "about", "ws", "blob"};
+const char* const kSchemes[] = {"http",       "https", "mailto", "file",   "data",
+                                "javascript", "ftp",   "qrc",    "chrome", "view-source",
+                                "about",      "ws",    "blob"};
 
 constexpr char kLinksPage[] = R"html(<!doctype html>
 <html><head><style>
@@ -94,7 +99,8 @@ std::map<std::string, std::string> FilesUnder(const QStringList& roots) {
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             it.next();
-            files[it.filePath().toStdString()] = it.fileInfo().lastModified().toString(Qt::ISODateWithMs).toStdString();
+            files[it.filePath().toStdString()] =
+                it.fileInfo().lastModified().toString(Qt::ISODateWithMs).toStdString();
         }
     }
     return files;
@@ -110,18 +116,21 @@ int VisibleTopLevelWidgets() {
 // A window laid out like the portal's: a black window, a tab control, a web view on each of
 // its first two pages.
 class PortalWebViewTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         site.SetBody("/links.htm", kLinksPage, "text/html");
         site.SetBody("/picture.svg", kPicture, "image/svg+xml");
         site.SetBody("/popup.htm", kPopUpPage, "text/html");
         site.SetBody("/storing.htm", kStoringPage, "text/html");
-        site.SetBody("/other.htm", "<!doctype html><body data-marker=\"other\" style=\"background:#444\">other</body>",
-                     "text/html");
+        site.SetBody(
+            "/other.htm",
+            "<!doctype html><body data-marker=\"other\" style=\"background:#444\">other</body>",
+            "text/html");
         site.SetBody("/file.bin", std::string(64 * 1024, 'x'), "application/octet-stream");
         site.SetBody("/saved.htm", "<!doctype html><p>saved</p>", "text/html");
         ASSERT_TRUE(site.Start());
-        for (const char* scheme : kSchemes) QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "openUrl");
+        for (const char* scheme : kSchemes)
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "openUrl");
 
         window = std::make_unique<QWidget>();
         window->setObjectName(QStringLiteral("portal"));
@@ -130,7 +139,8 @@ protected:
         black.setColor(QPalette::Window, Qt::black);
         window->setPalette(black);
         window->setAutoFillBackground(true);
-        tabs = new SkinTabControl({QStringLiteral("one"), QStringLiteral("two")}, QFont(), window.get());
+        tabs = new SkinTabControl({QStringLiteral("one"), QStringLiteral("two")}, QFont(),
+                                  window.get());
         tabs->setGeometry(0, 22, 696, 444);
         view = new PortalWebView(tabs->page(0));
         view->setGeometry(1, 0, 696, 420);
@@ -142,18 +152,26 @@ protected:
 
     void TearDown() override {
         window.reset();
-        for (const char* scheme : kSchemes) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        for (const char* scheme : kSchemes)
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     }
 
     QUrl Url(const std::string& path, const char* host = "127.0.0.1") const {
-        return QUrl(QStringLiteral("http://%1:%2%3").arg(QLatin1String(host)).arg(site.Port()).arg(QString::fromStdString(path)));
+        return QUrl(QStringLiteral("http://%1:%2%3")
+                        .arg(QLatin1String(host))
+                        .arg(site.Port())
+                        .arg(QString::fromStdString(path)));
     }
 
     static ::testing::AssertionResult Load(PortalWebView* target, const QUrl& url) {
         QSignalSpy finished(target, &QWebEngineView::loadFinished);
         target->load(url);
-        if (!finished.wait(20000)) return ::testing::AssertionFailure() << "no end of load for " << url.toString().toStdString();
-        if (!finished.first().at(0).toBool()) return ::testing::AssertionFailure() << "failed to load " << url.toString().toStdString();
+        if (!finished.wait(20000))
+            return ::testing::AssertionFailure()
+                   << "no end of load for " << url.toString().toStdString();
+        if (!finished.first().at(0).toBool())
+            return ::testing::AssertionFailure()
+                   << "failed to load " << url.toString().toStdString();
         return ::testing::AssertionSuccess();
     }
 
@@ -165,19 +183,24 @@ protected:
         return result->value_or(QVariant());
     }
 
-    static QString Marker(PortalWebView* target) { return Eval(target, Js("document.body.dataset.marker")).toString(); }
+    static QString Marker(PortalWebView* target) {
+        return Eval(target, Js("document.body.dataset.marker")).toString();
+    }
 
     // A real mouse click (a user gesture for the page) on the middle of the element.
-    static ::testing::AssertionResult Click(PortalWebView* target, const char* selector, Qt::MouseButton button = Qt::LeftButton) {
+    static ::testing::AssertionResult Click(PortalWebView* target, const char* selector,
+                                            Qt::MouseButton button = Qt::LeftButton) {
         const QVariantList centre =
-            Eval(target, Js("(function () { var r = document.querySelector('%1').getBoundingClientRect();"
-                            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-                             .arg(QLatin1String(selector)))
+            Eval(target,
+                 Js("(function () { var r = document.querySelector('%1').getBoundingClientRect();"
+                    " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                     .arg(QLatin1String(selector)))
                 .toList();
         if (centre.size() != 2) return ::testing::AssertionFailure() << "no element " << selector;
         QWidget* surface = target->focusProxy();
         if (!surface) return ::testing::AssertionFailure() << "the view has no surface yet";
-        const QPoint point(static_cast<int>(centre[0].toDouble()), static_cast<int>(centre[1].toDouble()));
+        const QPoint point(static_cast<int>(centre[0].toDouble()),
+                           static_cast<int>(centre[1].toDouble()));
         QTest::mouseMove(surface, point);
         QTest::mouseClick(surface, button, {}, point);
         return ::testing::AssertionSuccess();
@@ -237,8 +260,12 @@ TEST_F(PortalWebViewTest, LocalAndInternalAddressesAreRefused) {
         const char* how;
         std::function<void(PortalWebView*)> go;
     };
-    const auto script = [](const char* code) { return [code](PortalWebView* v) { Eval(v, Js(code)); }; };
-    const auto load = [](const char* url) { return [url](PortalWebView* v) { v->load(QUrl(QString::fromUtf8(url))); }; };
+    const auto script = [](const char* code) {
+        return [code](PortalWebView* v) { Eval(v, Js(code)); };
+    };
+    const auto load = [](const char* url) {
+        return [url](PortalWebView* v) { v->load(QUrl(QString::fromUtf8(url))); };
+    };
     const Case cases[] = {
         {"link to file:", [](PortalWebView* v) { ASSERT_TRUE(Click(v, "#file")); }},
         {"location.href = file:", script("location.href = 'file:///etc/passwd'")},
@@ -263,8 +290,9 @@ TEST_F(PortalWebViewTest, LocalAndInternalAddressesAreRefused) {
 }
 
 TEST_F(PortalWebViewTest, DownloadsGoToTheBrowserAndNothingIsSaved) {
-    const QStringList downloadFolders = {QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
-                                         view->page()->profile()->downloadPath()};
+    const QStringList downloadFolders = {
+        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+        view->page()->profile()->downloadPath()};
     struct Case {
         const char* element;
         const char* path;
@@ -288,12 +316,15 @@ TEST_F(PortalWebViewTest, PagesLeaveNothingOnDisk) {
     QWebEngineProfile* profile = view->page()->profile();
     EXPECT_TRUE(profile->isOffTheRecord());
     EXPECT_EQ(other->page()->profile(), profile);
-    const QStringList roots = {profile->persistentStoragePath(), profile->cachePath(),
-                               QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
-                               QStandardPaths::writableLocation(QStandardPaths::CacheLocation)};
+    const QStringList roots = {
+        profile->persistentStoragePath(), profile->cachePath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation)};
     const auto before = FilesUnder(roots);
     ASSERT_TRUE(Load(view, Url("/storing.htm")));
-    ASSERT_TRUE(WaitUntil([&] { return Eval(view, Js("document.body.dataset.stored")).toString() == u"yes"; }, 10000));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Eval(view, Js("document.body.dataset.stored")).toString() == u"yes"; },
+        10000));
     ASSERT_TRUE(Load(view, Url("/links.htm")));
     QTest::qWait(1000);
     EXPECT_EQ(FilesUnder(roots), before);
@@ -301,22 +332,31 @@ TEST_F(PortalWebViewTest, PagesLeaveNothingOnDisk) {
 
 TEST_F(PortalWebViewTest, ContextMenuOffersNothingThatSaves) {
     ASSERT_TRUE(Load(view, Url("/links.htm")));
-    const QWebEnginePage::WebAction forbidden[] = {
-        QWebEnginePage::SavePage,           QWebEnginePage::DownloadImageToDisk, QWebEnginePage::DownloadLinkToDisk,
-        QWebEnginePage::DownloadMediaToDisk, QWebEnginePage::ViewSource,          QWebEnginePage::InspectElement,
-        QWebEnginePage::OpenLinkInNewWindow, QWebEnginePage::OpenLinkInNewTab,    QWebEnginePage::OpenLinkInNewBackgroundTab,
-        QWebEnginePage::OpenLinkInThisWindow};
+    const QWebEnginePage::WebAction forbidden[] = {QWebEnginePage::SavePage,
+                                                   QWebEnginePage::DownloadImageToDisk,
+                                                   QWebEnginePage::DownloadLinkToDisk,
+                                                   QWebEnginePage::DownloadMediaToDisk,
+                                                   QWebEnginePage::ViewSource,
+                                                   QWebEnginePage::InspectElement,
+                                                   QWebEnginePage::OpenLinkInNewWindow,
+                                                   QWebEnginePage::OpenLinkInNewTab,
+                                                   QWebEnginePage::OpenLinkInNewBackgroundTab,
+                                                   QWebEnginePage::OpenLinkInThisWindow};
     for (const char* element : {"#picture", "#blank", "#full"}) {
         SCOPED_TRACE(element);
         ASSERT_TRUE(Click(view, element, Qt::RightButton));
         QMenu* menu = nullptr;
-        ASSERT_TRUE(WaitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }, 10000));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
+            10000));
         const QList<QAction*> actions = menu->actions();
         EXPECT_TRUE(actions.contains(view->pageAction(QWebEnginePage::Reload)));
         EXPECT_TRUE(actions.contains(view->pageAction(QWebEnginePage::Back)));
-        for (QWebEnginePage::WebAction action : forbidden) EXPECT_FALSE(actions.contains(view->pageAction(action))) << action;
+        for (QWebEnginePage::WebAction action : forbidden)
+            EXPECT_FALSE(actions.contains(view->pageAction(action))) << action;
         for (QAction* action : actions)
-            EXPECT_FALSE(action->text().contains(QStringLiteral("save"), Qt::CaseInsensitive)) << action->text().toStdString();
+            EXPECT_FALSE(action->text().contains(QStringLiteral("save"), Qt::CaseInsensitive))
+                << action->text().toStdString();
         menu->close();
         ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }, 5000));
     }
@@ -347,14 +387,17 @@ TEST_F(PortalWebViewTest, FullScreenAndBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         ASSERT_TRUE(Click(view, "#full"));
-        ASSERT_TRUE(WaitUntil([&] { return view->fullScreenWindow() && view->fullScreenWindow()->isVisible(); }, 10000));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return view->fullScreenWindow() && view->fullScreenWindow()->isVisible(); },
+            10000));
         QPointer<QWidget> fullScreen = view->fullScreenWindow();
         EXPECT_TRUE(fullScreen->isWindow());
         EXPECT_TRUE(fullScreen->isFullScreen());
         EXPECT_EQ(view->window(), fullScreen.data());
         EXPECT_EQ(fullScreen->geometry(), window->screen()->geometry());
         EXPECT_TRUE(WaitUntil([&] { return view->size() == fullScreen->size(); }, 5000));
-        EXPECT_TRUE(WaitUntil([&] { return Eval(view, Js("document.fullscreenElement !== null")).toBool(); }, 5000));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Eval(view, Js("document.fullscreenElement !== null")).toBool(); }, 5000));
 
         c.leave(fullScreen);
         ASSERT_TRUE(WaitUntil([&] { return view->fullScreenWindow() == nullptr; }, 10000));
@@ -366,7 +409,8 @@ TEST_F(PortalWebViewTest, FullScreenAndBack) {
         EXPECT_EQ(tabs->tabBar()->currentIndex(), 0);
         EXPECT_EQ(window->geometry(), windowGeometry);
         EXPECT_TRUE(WaitUntil([&] { return fullScreen.isNull(); }, 5000));
-        EXPECT_TRUE(WaitUntil([&] { return Eval(view, Js("document.fullscreenElement === null")).toBool(); }, 5000));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return Eval(view, Js("document.fullscreenElement === null")).toBool(); }, 5000));
         EXPECT_EQ(Marker(view), QStringLiteral("links"));
     }
 }
@@ -382,7 +426,8 @@ TEST_F(PortalWebViewTest, BlackWhileLoadingAndThenThePagesOwnBackground) {
     site.SetBody("/slow.htm", "<!doctype html><p>slow</p>", "text/html");
     site.SetFault("/slow.htm", site::Fault::Drip);
     site.SetBody("/bare.htm", "<!doctype html><p>no background of its own</p>", "text/html");
-    site.SetBody("/coloured.htm", "<!doctype html><body bgcolor=\"#102030\"><p>navy</p></body>", "text/html");
+    site.SetBody("/coloured.htm", "<!doctype html><body bgcolor=\"#102030\"><p>navy</p></body>",
+                 "text/html");
 
     view->load(Url("/slow.htm"));
     ASSERT_TRUE(WaitUntil([&] { return site.Requests().size() > 0; }, 10000));
@@ -391,9 +436,11 @@ TEST_F(PortalWebViewTest, BlackWhileLoadingAndThenThePagesOwnBackground) {
     view->stop();
 
     ASSERT_TRUE(Load(view, Url("/bare.htm")));
-    EXPECT_TRUE(WaitUntil([&] { return CornerColour(view) == QColor(Qt::white); }, 5000)) << CornerColour(view).name().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return CornerColour(view) == QColor(Qt::white); }, 5000))
+        << CornerColour(view).name().toStdString();
     ASSERT_TRUE(Load(view, Url("/coloured.htm")));
-    EXPECT_TRUE(WaitUntil([&] { return CornerColour(view) == QColor(0x10, 0x20, 0x30); }, 5000)) << CornerColour(view).name().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return CornerColour(view) == QColor(0x10, 0x20, 0x30); }, 5000))
+        << CornerColour(view).name().toStdString();
 }
 
 TEST_F(PortalWebViewTest, KilledRendererIsReloadedAndOtherTabsCarryOn) {
@@ -427,7 +474,8 @@ TEST_F(PortalWebViewTest, RendererThatKeepsDyingIsLeftAloneAfterTheLimit) {
         const qint64 pid = view->page()->renderProcessPid();
         ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-        ASSERT_TRUE(WaitUntil([&] { return !loads.isEmpty() && view->page()->renderProcessPid() > 0; }, 20000));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return !loads.isEmpty() && view->page()->renderProcessPid() > 0; }, 20000));
         ASSERT_EQ(Marker(view), QStringLiteral("links"));
     }
     QSignalSpy started(view, &QWebEngineView::loadStarted);

@@ -7,7 +7,9 @@
 namespace quorin {
 
 void PrintTo(LinkRoute route, std::ostream* out) {
-    *out << (route == LinkRoute::StayInView ? "StayInView" : route == LinkRoute::OpenInBrowser ? "OpenInBrowser" : "Refuse");
+    *out << (route == LinkRoute::StayInView      ? "StayInView"
+             : route == LinkRoute::OpenInBrowser ? "OpenInBrowser"
+                                                 : "Refuse");
 }
 
 namespace {
@@ -44,7 +46,8 @@ TEST(RouteLinkTest, EachSchemeGoesWhereItShould) {
         {"about:config", Refuse, Refuse, Refuse, Refuse, Refuse},
         {"ws://tv.quorin.example/live", Refuse, Refuse, Refuse, Refuse, Refuse},
         {"wss://tv.quorin.example/live", Refuse, Refuse, Refuse, Refuse, Refuse},
-        {"blob:http://tv.quorin.example/8a6f0e2c-1111-2222-3333-444455556666", Refuse, Refuse, Refuse, Refuse, Refuse},
+        {"blob:http://tv.quorin.example/8a6f0e2c-1111-2222-3333-444455556666", Refuse, Refuse,
+         Refuse, Refuse, Refuse},
         {"/relative/page.htm", Refuse, Refuse, Refuse, Refuse, Refuse},
         {"page.htm", Refuse, Refuse, Refuse, Refuse, Refuse},
         {"", Refuse, Refuse, Refuse, Refuse, Refuse},

@@ -17,13 +17,14 @@
 namespace {
 
 void Usage(std::FILE* to) {
-    std::fputs("usage: quorin-site [--bind ADDRESS] [--port PORT] [--fault FAULT[=KEY]]...\n"
-               "  --bind ADDRESS     address to listen on (default 127.0.0.1)\n"
-               "  --port PORT        port to listen on, 0 for any free one (default 18080)\n"
-               "  --fault FAULT      misbehave on every request: hang, drip, reset, huge, not-found,\n"
-               "                     server-error or redirect-loop (default: answer normally)\n"
-               "  --fault FAULT=KEY  misbehave only on KEY, e.g. hang=/count/count.asp?id=1\n",
-               to);
+    std::fputs(
+        "usage: quorin-site [--bind ADDRESS] [--port PORT] [--fault FAULT[=KEY]]...\n"
+        "  --bind ADDRESS     address to listen on (default 127.0.0.1)\n"
+        "  --port PORT        port to listen on, 0 for any free one (default 18080)\n"
+        "  --fault FAULT      misbehave on every request: hang, drip, reset, huge, not-found,\n"
+        "                     server-error or redirect-loop (default: answer normally)\n"
+        "  --fault FAULT=KEY  misbehave only on KEY, e.g. hang=/count/count.asp?id=1\n",
+        to);
 }
 
 bool ParseFault(std::string_view name, quorin::site::Fault& fault) {

@@ -52,11 +52,20 @@ std::string HtmlEscaped(std::string_view text) {
     std::string out;
     for (const char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -65,8 +74,7 @@ std::string HtmlEscaped(std::string_view text) {
 }  // namespace
 
 const std::string& Live() {
-    static const std::string page = Page(
-        "直播频道 - Quorin网络电视", "#141a2e", "#3a1c4a", R"CSS(
+    static const std::string page = Page("直播频道 - Quorin网络电视", "#141a2e", "#3a1c4a", R"CSS(
 body{background:#0d1120;color:#d8def0}
 main{display:flex;gap:12px}
 .player{position:relative;width:440px;height:262px;border-radius:6px;overflow:hidden;
@@ -101,7 +109,7 @@ main{display:flex;gap:12px}
 .ch b{display:block;font-size:12px;color:#e8ecf8;font-weight:normal}
 .ch span{display:block;font-size:11px;color:#7d89ad}
 )CSS",
-        "直播频道", "LIVE · Quorin网络电视", "高清直播", R"HTML(
+                                         "直播频道", "LIVE · Quorin网络电视", "高清直播", R"HTML(
 <div>
 <div class="player">
 <div class="live"><i></i>LIVE</div><div class="hd">HD 720P</div>
@@ -124,8 +132,7 @@ main{display:flex;gap:12px}
 }
 
 const std::string& Guide() {
-    static const std::string page = Page(
-        "节目预告 - Quorin网络电视", "#1f5fbf", "#2fa6d9", R"CSS(
+    static const std::string page = Page("节目预告 - Quorin网络电视", "#1f5fbf", "#2fa6d9", R"CSS(
 table{width:100%;border-collapse:collapse;background:#fff;border-radius:6px;overflow:hidden;
  box-shadow:0 1px 4px rgba(20,40,80,.12)}
 th{background:#e8f0fb;color:#3a5680;font-weight:normal;font-size:12px;text-align:left;padding:6px 10px}
@@ -139,7 +146,7 @@ tr.now td{background:#fff4f4}
 .next{background:#e3f5ea;color:#23884a}
 .foot{margin-top:8px;display:flex;justify-content:space-between;font-size:12px;color:#7a8496}
 )CSS",
-        "节目预告", "今日节目表 · 全部频道", "每日更新", R"HTML(
+                                         "节目预告", "今日节目表 · 全部频道", "每日更新", R"HTML(
 <table>
 <tr><th>时间</th><th>频道</th><th>节目</th><th>状态</th></tr>
 <tr><td class="t">08:00</td><td class="c">Quorin 1 综合</td><td>早间新闻</td><td><span class="s done">已播出</span></td></tr>
@@ -158,8 +165,7 @@ tr.now td{background:#fff4f4}
 }
 
 const std::string& Adverts() {
-    static const std::string page = Page(
-        "赞助广告 - Quorin网络电视", "#e8772e", "#f2b134", R"CSS(
+    static const std::string page = Page("赞助广告 - Quorin网络电视", "#e8772e", "#f2b134", R"CSS(
 .grid{display:grid;grid-template-columns:1fr 1fr;gap:10px}
 .card{display:flex;height:142px;background:#fff;border-radius:6px;overflow:hidden;box-shadow:0 1px 4px rgba(80,50,20,.15)}
 .pic{width:112px;display:flex;align-items:center;justify-content:center;color:#fff;font-size:30px;font-weight:bold}
@@ -169,7 +175,7 @@ const std::string& Adverts() {
 .txt a{align-self:flex-start;font-size:12px;color:#fff;background:#e8772e;border-radius:3px;padding:1px 10px}
 .foot{margin-top:8px;font-size:12px;color:#7a7f8c;text-align:center}
 )CSS",
-        "赞助广告", "感谢以下赞助商的支持", "广告", R"HTML(
+                                         "赞助广告", "感谢以下赞助商的支持", "广告", R"HTML(
 <div class="grid">
 <div class="card"><div class="pic" style="background:linear-gradient(135deg,#3aa564,#8fd46b)">茶</div>
 <div class="txt"><b>晨光茶饮</b><p>一杯好茶，陪你看完每一场直播。新品上市，全场第二杯半价。</p><a href="/lx.htm?ad=1" target="_blank">了解详情</a></div></div>
@@ -186,8 +192,7 @@ const std::string& Adverts() {
 }
 
 const std::string& Announcements() {
-    static const std::string page = Page(
-        "最新公告 - Quorin网络电视", "#178a6e", "#3cc08d", R"CSS(
+    static const std::string page = Page("最新公告 - Quorin网络电视", "#178a6e", "#3cc08d", R"CSS(
 ul{list-style:none;margin:0;padding:0;background:#fff;border-radius:6px;box-shadow:0 1px 4px rgba(20,70,50,.12)}
 li{display:flex;align-items:center;gap:12px;padding:5px 14px;border-top:1px solid #eef2f0}
 li:first-child{border-top:0}
@@ -197,7 +202,7 @@ li:first-child{border-top:0}
 .t{flex:1}
 .new{font:bold 10px/15px Arial,sans-serif;color:#fff;background:#e62e3d;border-radius:3px;padding:0 5px}
 )CSS",
-        "最新公告", "网站动态与通知", "公告", R"HTML(
+                                         "最新公告", "网站动态与通知", "公告", R"HTML(
 <ul>
 <li><span class="d"><b>13</b><small>12月</small></span><span class="t">今晚八点直播精彩节目，敬请关注</span><span class="new">NEW</span></li>
 <li><span class="d"><b>10</b><small>12月</small></span><span class="t">Quorin网络电视4 正式发布，新增高清频道</span><span class="new">NEW</span></li>
@@ -212,8 +217,7 @@ li:first-child{border-top:0}
 }
 
 const std::string& Contact() {
-    static const std::string page = Page(
-        "联系我们 - Quorin网络电视", "#5b3fb8", "#9a6fe0", R"CSS(
+    static const std::string page = Page("联系我们 - Quorin网络电视", "#5b3fb8", "#9a6fe0", R"CSS(
 .intro{margin:0 0 10px;color:#4d5466}
 .grid{display:grid;grid-template-columns:1fr 1fr;gap:10px}
 .box{background:#fff;border-radius:6px;padding:12px 14px;box-shadow:0 1px 4px rgba(50,30,100,.12);border-left:4px solid #7a56d4}
@@ -222,7 +226,7 @@ const std::string& Contact() {
 .box small{color:#8a8fa0}
 .foot{margin-top:14px;text-align:center;font-size:12px;color:#8a8fa0}
 )CSS",
-        "联系我们", "意见、建议与合作", "联系", R"HTML(
+                                         "联系我们", "意见、建议与合作", "联系", R"HTML(
 <p class="intro">感谢您收看 Quorin网络电视！如有任何问题或建议，欢迎通过以下方式与我们联系。</p>
 <div class="grid">
 <div class="box"><h2>电子邮件</h2>
@@ -250,7 +254,8 @@ std::string Counter(int value) {
 std::string Error(int status, std::string_view reason, std::string_view target) {
     const std::string heading = std::to_string(status) + " " + std::string(reason);
     return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + heading +
-           "</title>\n</head>\n<body style=\"font-family:sans-serif;margin:24px;color:#333\">\n<h1>" +
+           "</title>\n</head>\n<body "
+           "style=\"font-family:sans-serif;margin:24px;color:#333\">\n<h1>" +
            heading + "</h1>\n<p>" + HtmlEscaped(target) +
            "</p>\n<hr>\n<p><small>Quorin site stand-in</small></p>\n</body>\n</html>\n";
 }

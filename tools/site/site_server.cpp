@@ -58,7 +58,9 @@ struct Answer {
     std::string type;
 };
 
-std::string PathPart(const std::string& target) { return target.substr(0, target.find('?')); }
+std::string PathPart(const std::string& target) {
+    return target.substr(0, target.find('?'));
+}
 
 // Looks a target up by the keying rule: the whole target first, then its path part.
 template <typename Map>
@@ -81,8 +83,10 @@ std::string AddressText(const sockaddr_storage& address) {
 }
 
 int PortOf(const sockaddr_storage& address) {
-    if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
     return -1;
 }
 
@@ -98,7 +102,8 @@ int FindConnectionSocket(int localPort, const std::string& remoteAddress, int re
             socklen_t peerSize = sizeof peer;
             if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0) continue;
             if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) continue;
-            if (PortOf(local) == localPort && PortOf(peer) == remotePort && AddressText(peer) == remoteAddress)
+            if (PortOf(local) == localPort && PortOf(peer) == remotePort &&
+                AddressText(peer) == remoteAddress)
                 return fd;
         }
     } catch (const std::exception&) {
@@ -113,7 +118,8 @@ int FindConnectionSocket(int localPort, const std::string& remoteAddress, int re
 void ResetConnection(int fd) {
     const auto deadline = std::chrono::steady_clock::now() + 1s;
     int unsent = 0;
-    while (ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent > 0 && std::chrono::steady_clock::now() < deadline)
+    while (ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent > 0 &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     sockaddr disconnect{};
     disconnect.sa_family = AF_UNSPEC;
@@ -122,7 +128,8 @@ void ResetConnection(int fd) {
 
 }  // namespace
 
-const std::string_view kNoticeUtf8 = "公告：欢迎收看Quorin网络电视！今晚八点直播精彩节目，敬请关注。";
+const std::string_view kNoticeUtf8 =
+    "公告：欢迎收看Quorin网络电视！今晚八点直播精彩节目，敬请关注。";
 const std::string_view kTitleUtf8 = "Quorin网络电视4 — 高清直播，精彩不断";
 
 std::string Utf8ToGbk(std::string_view utf8) {
@@ -163,7 +170,8 @@ struct SiteServer::State {
     std::atomic<bool> listenerEnded = false;
     std::atomic<int> listenSocket = -1;  // the last socket httplib made to bind
 
-    httplib::Server::HandlerResponse Handle(const httplib::Request& request, httplib::Response& response);
+    httplib::Server::HandlerResponse Handle(const httplib::Request& request,
+                                            httplib::Response& response);
     FaultSetting FaultFor(const std::string& target) const;
     Answer Resolve(const std::string& target);
     // Waits until Stop() begins or the time is up; true when stopping.
@@ -229,7 +237,8 @@ httplib::Server::HandlerResponse SiteServer::State::Handle(const httplib::Reques
             return Handled::Handled;
         case Fault::RedirectLoop:
         case Fault::RedirectTo: {
-            const std::string& location = fault.fault == Fault::RedirectTo ? fault.argument : request.target;
+            const std::string& location =
+                fault.fault == Fault::RedirectTo ? fault.argument : request.target;
             response.set_redirect(location, 302);
             response.set_content(pages::Error(302, "Found", location), html);
             return Handled::Handled;
@@ -251,7 +260,8 @@ httplib::Server::HandlerResponse SiteServer::State::Handle(const httplib::Reques
     if (fault.fault == Fault::Drip) {
         auto body = std::make_shared<const std::string>(std::move(answer.body));
         response.set_content_provider(
-            body->size(), answer.type, [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+            body->size(), answer.type,
+            [this, body](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                 if (stopping || !sink.write(body->data() + offset, 1)) return false;
                 if (offset + 1 < body->size() && WaitForStop(1s)) return false;
                 return true;
@@ -281,7 +291,8 @@ httplib::Server::HandlerResponse SiteServer::State::Handle(const httplib::Reques
     std::string pattern = answer.body.empty() ? std::string("\n") : std::move(answer.body);
     auto piece = std::make_shared<std::string>();
     while (piece->size() < kHugePiece) *piece += pattern;
-    response.set_chunked_content_provider(answer.type, [this, piece](std::size_t offset, httplib::DataSink& sink) {
+    response.set_chunked_content_provider(answer.type, [this, piece](std::size_t offset,
+                                                                     httplib::DataSink& sink) {
         if (stopping) return false;
         const std::uint64_t left = kHugeBodySize - offset;
         if (left == 0) {
@@ -321,10 +332,14 @@ SiteServer::SiteServer(std::string bindAddress, int port) : state_(std::make_uni
     s.server.set_keep_alive_timeout(kKeepAliveSeconds);
     s.server.set_write_timeout(kWriteTimeoutSeconds, 0);
     s.server.set_pre_routing_handler(
-        [&s](const httplib::Request& request, httplib::Response& response) { return s.Handle(request, response); });
+        [&s](const httplib::Request& request, httplib::Response& response) {
+            return s.Handle(request, response);
+        });
 }
 
-SiteServer::~SiteServer() { Stop(); }
+SiteServer::~SiteServer() {
+    Stop();
+}
 
 bool SiteServer::Start() {
     State& s = *state_;

@@ -41,8 +41,9 @@ namespace quorin::site {
 
 // The default texts of /go.txt and /bt.txt in UTF-8; the site serves them converted to GBK.
 // Defined in the library, so they stay UTF-8 in code compiled with another -fexec-charset.
-extern const std::string_view kNoticeUtf8;  // 公告：欢迎收看Quorin网络电视！今晚八点直播精彩节目，敬请关注。
-extern const std::string_view kTitleUtf8;   // Quorin网络电视4 — 高清直播，精彩不断
+extern const std::string_view
+    kNoticeUtf8;  // 公告：欢迎收看Quorin网络电视！今晚八点直播精彩节目，敬请关注。
+extern const std::string_view kTitleUtf8;  // Quorin网络电视4 — 高清直播，精彩不断
 // Values of counters 1, 2 and 3 before their first request.
 inline constexpr std::array<int, 3> kCounterStart = {1234, 56789, 890};
 // Size of the body that Fault::Huge sends.
@@ -71,7 +72,7 @@ enum class Fault {
 };
 
 class SiteServer {
-public:
+  public:
     // The server binds bindAddress:port; port 0 picks a free port. Loopback by default.
     explicit SiteServer(std::string bindAddress = "127.0.0.1", int port = 0);
     ~SiteServer();  // calls Stop()
@@ -108,7 +109,7 @@ public:
     // Sets the fault for every target and drops the per-key faults.
     void SetAllFaults(Fault fault, std::string argument = {});
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

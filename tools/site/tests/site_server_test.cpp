@@ -34,19 +34,21 @@ using quorin::site::Fault;
 using quorin::site::SiteServer;
 using Clock = std::chrono::steady_clock;
 
-std::string FromBytes(std::initializer_list<unsigned char> bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string FromBytes(std::initializer_list<unsigned char> bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // "公告：欢迎收看Quorin网络电视！今晚八点直播精彩节目，敬请关注。" in GBK.
-const std::string kNoticeGbk = FromBytes({
-    0xb9, 0xab, 0xb8, 0xe6, 0xa3, 0xba, 0xbb, 0xb6, 0xd3, 0xad, 0xca, 0xd5, 0xbf, 0xb4, 0x51, 0x75,
-    0x6f, 0x72, 0x69, 0x6e, 0xcd, 0xf8, 0xc2, 0xe7, 0xb5, 0xe7, 0xca, 0xd3, 0xa3, 0xa1, 0xbd, 0xf1,
-    0xcd, 0xed, 0xb0, 0xcb, 0xb5, 0xe3, 0xd6, 0xb1, 0xb2, 0xa5, 0xbe, 0xab, 0xb2, 0xca, 0xbd, 0xda,
-    0xc4, 0xbf, 0xa3, 0xac, 0xbe, 0xb4, 0xc7, 0xeb, 0xb9, 0xd8, 0xd7, 0xa2, 0xa1, 0xa3});
+const std::string kNoticeGbk = FromBytes(
+    {0xb9, 0xab, 0xb8, 0xe6, 0xa3, 0xba, 0xbb, 0xb6, 0xd3, 0xad, 0xca, 0xd5, 0xbf, 0xb4, 0x51, 0x75,
+     0x6f, 0x72, 0x69, 0x6e, 0xcd, 0xf8, 0xc2, 0xe7, 0xb5, 0xe7, 0xca, 0xd3, 0xa3, 0xa1, 0xbd, 0xf1,
+     0xcd, 0xed, 0xb0, 0xcb, 0xb5, 0xe3, 0xd6, 0xb1, 0xb2, 0xa5, 0xbe, 0xab, 0xb2, 0xca, 0xbd, 0xda,
+     0xc4, 0xbf, 0xa3, 0xac, 0xbe, 0xb4, 0xc7, 0xeb, 0xb9, 0xd8, 0xd7, 0xa2, 0xa1, 0xa3});
 // "Quorin网络电视4 — 高清直播，精彩不断" in GBK.
-const std::string kTitleGbk = FromBytes({
-    0x51, 0x75, 0x6f, 0x72, 0x69, 0x6e, 0xcd, 0xf8, 0xc2, 0xe7, 0xb5, 0xe7, 0xca, 0xd3, 0x34, 0x20,
-    0xa1, 0xaa, 0x20, 0xb8, 0xdf, 0xc7, 0xe5, 0xd6, 0xb1, 0xb2, 0xa5, 0xa3, 0xac, 0xbe, 0xab, 0xb2,
-    0xca, 0xb2, 0xbb, 0xb6, 0xcf});
+const std::string kTitleGbk =
+    FromBytes({0x51, 0x75, 0x6f, 0x72, 0x69, 0x6e, 0xcd, 0xf8, 0xc2, 0xe7, 0xb5, 0xe7, 0xca,
+               0xd3, 0x34, 0x20, 0xa1, 0xaa, 0x20, 0xb8, 0xdf, 0xc7, 0xe5, 0xd6, 0xb1, 0xb2,
+               0xa5, 0xa3, 0xac, 0xbe, 0xab, 0xb2, 0xca, 0xb2, 0xbb, 0xb6, 0xcf});
 // What the portal asks for: "/?" and 节目预告 in GBK, percent-encoded.
 const std::string kGuideTarget = "/?%BD%DA%C4%BF%D4%A4%B8%E6";
 
@@ -73,7 +75,9 @@ bool WaitForRequests(const SiteServer& site, std::size_t count) {
     return true;
 }
 
-long long Milliseconds(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+long long Milliseconds(Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
 
 long ResidentKiB() {
     std::ifstream status("/proc/self/status");
@@ -115,8 +119,9 @@ TEST(SiteServer, PagesAreSelfContainedTitledUtf8Html) {
         std::string title;
     };
     const std::vector<Case> cases = {
-        {"/LIve.Asp", "<title>直播频道"},   {kGuideTarget, "<title>节目预告"}, {"/", "<title>节目预告"},
-        {"/gg02.htm", "<title>赞助广告"},   {"/gg.htm", "<title>最新公告"},    {"/lx.htm", "<title>联系我们"},
+        {"/LIve.Asp", "<title>直播频道"}, {kGuideTarget, "<title>节目预告"},
+        {"/", "<title>节目预告"},         {"/gg02.htm", "<title>赞助广告"},
+        {"/gg.htm", "<title>最新公告"},   {"/lx.htm", "<title>联系我们"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -209,20 +214,20 @@ TEST(SiteServer, BodiesAndFaultsFollowTheKeyingRule) {
         std::string bodyPart;  // expected somewhere in the body
     };
     const std::vector<Case> cases = {
-        {"a path key ignores the query", [](SiteServer& s) { s.SetBody("/go.txt", "plain"); }, "/go.txt?x=1",
-         200, "plain"},
-        {"a key with a query matches only that query", [](SiteServer& s) { s.SetBody("/?a", "only a"); }, "/?a", 200,
-         "only a"},
-        {"another query falls back to the path", [](SiteServer& s) { s.SetBody("/?a", "only a"); }, "/?b", 200,
-         guideTitle},
+        {"a path key ignores the query", [](SiteServer& s) { s.SetBody("/go.txt", "plain"); },
+         "/go.txt?x=1", 200, "plain"},
+        {"a key with a query matches only that query",
+         [](SiteServer& s) { s.SetBody("/?a", "only a"); }, "/?a", 200, "only a"},
+        {"another query falls back to the path", [](SiteServer& s) { s.SetBody("/?a", "only a"); },
+         "/?b", 200, guideTitle},
         {"paths are case-sensitive", nullptr, "/live.asp", 404, "404"},
         {"an unknown counter id is not a page", nullptr, "/count/count.asp?id=4", 404, "404"},
         {"a fault on one counter leaves another alone",
-         [](SiteServer& s) { s.SetFault("/count/count.asp?id=2", Fault::NotFound); }, "/count/count.asp?id=1", 200,
-         "none>"},
+         [](SiteServer& s) { s.SetFault("/count/count.asp?id=2", Fault::NotFound); },
+         "/count/count.asp?id=1", 200, "none>"},
         {"a fault on a counter key hits that counter",
-         [](SiteServer& s) { s.SetFault("/count/count.asp?id=2", Fault::NotFound); }, "/count/count.asp?id=2", 404,
-         "404"},
+         [](SiteServer& s) { s.SetFault("/count/count.asp?id=2", Fault::NotFound); },
+         "/count/count.asp?id=2", 404, "404"},
         {"a key's None exempts it from the site-wide fault",
          [](SiteServer& s) {
              s.SetAllFaults(Fault::ServerError);
@@ -279,7 +284,8 @@ std::string ReadRawResponse(int port, const std::string& target, int& endErrno) 
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
         const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
         if (send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
-            std::this_thread::sleep_for(300ms);  // let the data and the connection's end both arrive
+            std::this_thread::sleep_for(
+                300ms);  // let the data and the connection's end both arrive
             char buffer[4096];
             for (;;) {
                 const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
@@ -305,14 +311,18 @@ TEST(SiteServer, EachFaultModeDoesWhatItSays) {
         std::function<void(SiteServer&)> check;
     };
     const std::vector<Case> cases = {
-        {"None", Fault::None, {},
+        {"None",
+         Fault::None,
+         {},
          [&](SiteServer& site) {
              const auto res = ClientFor(site)->Get(target);
              ASSERT_TRUE(res);
              EXPECT_EQ(res->status, 200);
              EXPECT_EQ(res->body, kNoticeGbk);
          }},
-        {"Hang", Fault::Hang, {},
+        {"Hang",
+         Fault::Hang,
+         {},
          [&](SiteServer& site) {
              auto hung = std::async(std::launch::async, [&] {
                  const auto start = Clock::now();
@@ -328,7 +338,9 @@ TEST(SiteServer, EachFaultModeDoesWhatItSays) {
              EXPECT_EQ(error, httplib::Error::Read);
              EXPECT_GE(Milliseconds(waited), 900);
          }},
-        {"Drip", Fault::Drip, {},
+        {"Drip",
+         Fault::Drip,
+         {},
          [&](SiteServer& site) {
              std::string contentLength;
              std::vector<std::pair<Clock::time_point, std::string>> pieces;
@@ -345,10 +357,14 @@ TEST(SiteServer, EachFaultModeDoesWhatItSays) {
              EXPECT_EQ(res.error(), httplib::Error::Canceled);
              EXPECT_EQ(contentLength, std::to_string(kNoticeGbk.size()));
              ASSERT_EQ(pieces.size(), 3u);
-             for (std::size_t i = 0; i < pieces.size(); ++i) EXPECT_EQ(pieces[i].second, kNoticeGbk.substr(i, 1));
-             EXPECT_GE(Milliseconds(pieces[2].first - pieces[0].first), 1500) << "bytes came faster than one a second";
+             for (std::size_t i = 0; i < pieces.size(); ++i)
+                 EXPECT_EQ(pieces[i].second, kNoticeGbk.substr(i, 1));
+             EXPECT_GE(Milliseconds(pieces[2].first - pieces[0].first), 1500)
+                 << "bytes came faster than one a second";
          }},
-        {"Reset", Fault::Reset, {},
+        {"Reset",
+         Fault::Reset,
+         {},
          [&](SiteServer& site) {
              int status = 0;
              std::string contentLength;
@@ -374,9 +390,12 @@ TEST(SiteServer, EachFaultModeDoesWhatItSays) {
              int endErrno = -1;
              const std::string raw = ReadRawResponse(site.Port(), target, endErrno);
              EXPECT_EQ(raw.rfind("HTTP/1.1 200", 0), 0u) << raw;
-             EXPECT_EQ(endErrno, ECONNRESET) << "the connection ended with errno " << endErrno << ", not a reset";
+             EXPECT_EQ(endErrno, ECONNRESET)
+                 << "the connection ended with errno " << endErrno << ", not a reset";
          }},
-        {"Huge", Fault::Huge, {},
+        {"Huge",
+         Fault::Huge,
+         {},
          [&](SiteServer& site) {
              std::string head;
              bool chunked = false;
@@ -401,7 +420,9 @@ TEST(SiteServer, EachFaultModeDoesWhatItSays) {
              EXPECT_GE(total, kEnough);
              EXPECT_EQ(head.substr(0, 2 * kNoticeGbk.size()), kNoticeGbk + kNoticeGbk);
          }},
-        {"NotFound", Fault::NotFound, {},
+        {"NotFound",
+         Fault::NotFound,
+         {},
          [&](SiteServer& site) {
              const auto res = ClientFor(site)->Get(target);
              ASSERT_TRUE(res);
@@ -410,14 +431,18 @@ TEST(SiteServer, EachFaultModeDoesWhatItSays) {
              EXPECT_NE(res->body.find("<html>"), std::string::npos);
              EXPECT_NE(res->body.find("404"), std::string::npos);
          }},
-        {"ServerError", Fault::ServerError, {},
+        {"ServerError",
+         Fault::ServerError,
+         {},
          [&](SiteServer& site) {
              const auto res = ClientFor(site)->Get(target);
              ASSERT_TRUE(res);
              EXPECT_EQ(res->status, 500);
              EXPECT_NE(res->body.find("500"), std::string::npos);
          }},
-        {"RedirectLoop", Fault::RedirectLoop, {},
+        {"RedirectLoop",
+         Fault::RedirectLoop,
+         {},
          [&](SiteServer& site) {
              const auto res = ClientFor(site)->Get(target + "?again=1");
              ASSERT_TRUE(res);
@@ -453,28 +478,32 @@ TEST(SiteServer, HugeBodyIsAWholeGibibyteMadeOnTheFly) {
     long residentPeak = residentBefore;
     const auto res = ClientFor(site)->Get("/bt.txt", [&](const char*, std::size_t size) {
         total += size;
-        if ((total & ((64u << 20) - 1)) < size) residentPeak = std::max(residentPeak, ResidentKiB());
+        if ((total & ((64u << 20) - 1)) < size)
+            residentPeak = std::max(residentPeak, ResidentKiB());
         return true;
     });
     ASSERT_TRUE(res) << httplib::to_string(res.error());
     EXPECT_EQ(total, quorin::site::kHugeBodySize);
     // Far below the body's size; the slack leaves room for allocators and sanitizers that hold
     // on to freed memory.
-    EXPECT_LT(residentPeak - residentBefore, 512 * 1024) << "resident memory grew by " << residentPeak - residentBefore
-                                                         << " KiB while streaming";
+    EXPECT_LT(residentPeak - residentBefore, 512 * 1024)
+        << "resident memory grew by " << residentPeak - residentBefore << " KiB while streaming";
 }
 
 TEST(SiteServer, HungRequestsDoNotStarveTheOthers) {
-    std::vector<std::future<httplib::Error>> hung;  // declared first: the server stops before they are waited for
+    std::vector<std::future<httplib::Error>>
+        hung;  // declared first: the server stops before they are waited for
     SiteServer site;
     ASSERT_TRUE(site.Start());
     site.SetFault("/go.txt", Fault::Hang);
     constexpr int kHung = 8;
     for (int i = 0; i < kHung; ++i)
-        hung.push_back(std::async(std::launch::async, [&site] { return ClientFor(site, 30)->Get("/go.txt").error(); }));
+        hung.push_back(std::async(std::launch::async,
+                                  [&site] { return ClientFor(site, 30)->Get("/go.txt").error(); }));
     ASSERT_TRUE(WaitForRequests(site, kHung));
 
-    for (const char* page : {"/bt.txt", "/LIve.Asp", "/gg02.htm", "/gg.htm", "/lx.htm", "/count/count.asp?id=1"}) {
+    for (const char* page :
+         {"/bt.txt", "/LIve.Asp", "/gg02.htm", "/gg.htm", "/lx.htm", "/count/count.asp?id=1"}) {
         SCOPED_TRACE(page);
         const auto res = ClientFor(site, 3)->Get(page);
         ASSERT_TRUE(res) << httplib::to_string(res.error());
@@ -482,17 +511,20 @@ TEST(SiteServer, HungRequestsDoNotStarveTheOthers) {
     }
 
     site.Stop();
-    for (auto& h : hung) EXPECT_EQ(h.wait_for(5s), std::future_status::ready) << "a hung client was never let go";
+    for (auto& h : hung)
+        EXPECT_EQ(h.wait_for(5s), std::future_status::ready) << "a hung client was never let go";
 }
 
 TEST(SiteServer, StopReturnsPromptlyWhileRequestsHangAndDrip) {
-    std::vector<std::future<void>> clients;  // declared first: the server stops before they are waited for
+    std::vector<std::future<void>>
+        clients;  // declared first: the server stops before they are waited for
     auto site = std::make_unique<SiteServer>();
     ASSERT_TRUE(site->Start());
     site->SetFault("/go.txt", Fault::Hang);
     site->SetFault("/lx.htm", Fault::Drip);
     for (const char* page : {"/go.txt", "/go.txt", "/lx.htm"})
-        clients.push_back(std::async(std::launch::async, [&site, page] { ClientFor(*site, 30)->Get(page); }));
+        clients.push_back(
+            std::async(std::launch::async, [&site, page] { ClientFor(*site, 30)->Get(page); }));
     ASSERT_TRUE(WaitForRequests(*site, 3));
     std::this_thread::sleep_for(200ms);  // the drip has begun
 
