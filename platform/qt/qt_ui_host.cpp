@@ -84,9 +84,14 @@ QString MenuStyleSheet(const ControlDefinition& skin) {
     return sheet;
 }
 
-// Web-engine helpers are children of this process; an immediate exit must not orphan them.
-void KillDescendantProcesses() {
-    std::multimap<pid_t, pid_t> children;
+// Web-engine helpers are descendants of this process; an immediate exit must not orphan them.
+// Only they are killed: anything else started from here (a browser, say) is left alone.
+void KillWebEngineHelpers() {
+    struct Process {
+        pid_t pid;
+        bool helper;
+    };
+    std::multimap<pid_t, Process> children;
     const QStringList entries =
         QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
@@ -96,9 +101,16 @@ void KillDescendantProcesses() {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly)) continue;
         const QByteArray line = stat.readAll();
-        // The command name is in parentheses and may hold spaces; the parent follows the state.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1) children.emplace(static_cast<pid_t>(fields[1].toInt()), pid);
+        // "pid (name) state ppid ...": the name may hold spaces, so it ends at the last ')'.
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open) continue;
+        const QByteArray name = line.mid(open + 1, close - open - 1);
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() < 2) continue;
+        // The kernel keeps 15 characters of a name: "QtWebEngineProc".
+        const bool helper =
+            QByteArrayLiteral("QtWebEngineProcess").startsWith(name) && name.size() >= 11;
+        children.emplace(static_cast<pid_t>(fields[1].toInt()), Process{pid, helper});
     }
     std::vector<pid_t> pending{getpid()};
     while (!pending.empty()) {
@@ -106,8 +118,9 @@ void KillDescendantProcesses() {
         pending.pop_back();
         const auto [first, last] = children.equal_range(parent);
         for (auto it = first; it != last; ++it) {
-            ::kill(it->second, SIGKILL);
-            pending.push_back(it->second);
+            if (!it->second.helper) continue;
+            ::kill(it->second.pid, SIGKILL);
+            pending.push_back(it->second.pid);
         }
     }
 }
@@ -418,7 +431,7 @@ void QtUiHost::StartThread(Routine routine) {
 
 void QtUiHost::EndProgram(int exitCode) {
     std::fflush(nullptr);
-    KillDescendantProcesses();
+    KillWebEngineHelpers();
     ::_exit(exitCode);
 }
 
