@@ -87,19 +87,24 @@ def start_process(command, env=None, stdout=subprocess.DEVNULL, stderr=subproces
                             start_new_session=True)
 
 
+def stat_fields(pid):
+    """The fields of /proc/pid/stat after the command name (state first), or None when gone."""
+    try:
+        with open(f"/proc/{pid}/stat", "rb") as stat:
+            data = stat.read()
+    except OSError:
+        return None
+    return data[data.rfind(b")") + 2:].split()
+
+
 def children_map():
     """{parent pid: [child pids]} over every process now running."""
     children = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
-        try:
-            with open(f"/proc/{entry}/stat", "rb") as stat:
-                data = stat.read()
-        except OSError:
-            continue
-        fields = data[data.rfind(b")") + 2:].split()
-        if len(fields) > 1:
+        fields = stat_fields(entry)
+        if fields and len(fields) > 1:
             children.setdefault(int(fields[1]), []).append(int(entry))
     return children
 
@@ -146,11 +151,10 @@ def _cmdline(pid):
 
 
 def _parent(pid):
+    fields = stat_fields(pid)
     try:
-        with open(f"/proc/{pid}/stat", "rb") as stat:
-            data = stat.read()
-        return int(data[data.rfind(b")") + 2:].split()[1])
-    except (OSError, IndexError, ValueError):
+        return int(fields[1]) if fields else 0
+    except (IndexError, ValueError):
         return 0
 
 
@@ -199,13 +203,9 @@ def tree_cpu_ms(pid):
     """User and system CPU time used so far by pid and its live descendants, in ms."""
     ticks = 0
     for member in process_tree(pid):
-        try:
-            with open(f"/proc/{member}/stat", "rb") as stat:
-                data = stat.read()
-        except OSError:
-            continue
-        fields = data[data.rfind(b")") + 2:].split()
-        ticks += int(fields[11]) + int(fields[12])  # utime and stime, fields 14 and 15
+        fields = stat_fields(member)
+        if fields:
+            ticks += int(fields[11]) + int(fields[12])  # utime and stime, fields 14 and 15
     return ticks * 1000.0 / os.sysconf("SC_CLK_TCK")
 
 
