@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include "app/window_registry.h"
+#include "platform/process/process_life.h"
 #include "platform/qt/qt_ui_host.h"
 
 namespace {
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtChinese);
 
-    quorin::QtUiHost host(&quorin::Dispatch);
+    quorin::ProgramProcess process;
+    quorin::QtUiHost host(&quorin::Dispatch, process);
     quorin::ProgramEntry(host);
     return 0;
 }

@@ -28,8 +28,9 @@ inline const bool kMainEntered = (Mark("main-entered"), true);
 
 class TimingUiHost : public QtUiHost {
   public:
-    explicit TimingUiHost(Dispatcher dispatch)
-        : QtUiHost(dispatch), watcher_([this]() -> QWidget* { return window(WindowId::Main); }) {
+    TimingUiHost(Dispatcher dispatch, ProcessLife& process)
+        : QtUiHost(dispatch, process),
+          watcher_([this]() -> QWidget* { return window(WindowId::Main); }) {
         Mark("app-ready");
     }
 

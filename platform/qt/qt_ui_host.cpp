@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/qt/qt_ui_host.h"
 
-#include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -21,11 +18,9 @@
 #include <QTimer>
 #include <QWebEngineView>
 #include <QWindow>
-#include <csignal>
-#include <cstdio>
-#include <thread>
 
 #include "platform/http/http_read_file.h"
+#include "platform/process/process_life.h"
 #include "platform/qt/gbk.h"
 #include "platform/qt/portal_web_view.h"
 
@@ -84,50 +79,10 @@ QString MenuStyleSheet(const ControlDefinition& skin) {
     return sheet;
 }
 
-// Web-engine helpers are descendants of this process; an immediate exit must not orphan them.
-// Only they are killed: anything else started from here (a browser, say) is left alone.
-void KillWebEngineHelpers() {
-    struct Process {
-        pid_t pid;
-        bool helper;
-    };
-    std::multimap<pid_t, Process> children;
-    const QStringList entries =
-        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        bool isPid = false;
-        const pid_t pid = entry.toInt(&isPid);
-        if (!isPid) continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray line = stat.readAll();
-        // "pid (name) state ppid ...": the name may hold spaces, so it ends at the last ')'.
-        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
-        if (open < 0 || close < open) continue;
-        const QByteArray name = line.mid(open + 1, close - open - 1);
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() < 2) continue;
-        // The kernel keeps 15 characters of a name: "QtWebEngineProc".
-        const bool helper =
-            QByteArrayLiteral("QtWebEngineProcess").startsWith(name) && name.size() >= 11;
-        children.emplace(static_cast<pid_t>(fields[1].toInt()), Process{pid, helper});
-    }
-    std::vector<pid_t> pending{getpid()};
-    while (!pending.empty()) {
-        const pid_t parent = pending.back();
-        pending.pop_back();
-        const auto [first, last] = children.equal_range(parent);
-        for (auto it = first; it != last; ++it) {
-            if (!it->second.helper) continue;
-            ::kill(it->second.pid, SIGKILL);
-            pending.push_back(it->second.pid);
-        }
-    }
-}
-
 }  // namespace
 
-QtUiHost::QtUiHost(Dispatcher dispatch) : dispatch_(dispatch) {}
+QtUiHost::QtUiHost(Dispatcher dispatch, ProcessLife& process)
+    : dispatch_(dispatch), process_(process) {}
 
 QtUiHost::~QtUiHost() {
     for (auto& [id, record] : windows_) delete record.widget.data();
@@ -426,13 +381,11 @@ void QtUiHost::OpenUrlInBrowser(const Text& url) {
 }
 
 void QtUiHost::StartThread(Routine routine) {
-    std::thread(routine, std::ref(*this)).detach();
+    process_.StartWorker([this, routine] { routine(*this); });
 }
 
 void QtUiHost::EndProgram(int exitCode) {
-    std::fflush(nullptr);
-    KillWebEngineHelpers();
-    ::_exit(exitCode);
+    process_.End(exitCode);
 }
 
 void QtUiHost::RunEventLoop() {

@@ -16,13 +16,16 @@ class QMenu;
 
 namespace quorin {
 
+class ProcessLife;
+
 // The host on Qt Widgets and Qt WebEngine. Builds each window from its definition, one widget
-// per control named after the control, and reports clicks to the program's dispatch.
+// per control named after the control, and reports clicks to the program's dispatch. Workers
+// and the end of the program are the process's (see platform/process/process_life.h).
 class QtUiHost : public QObject, public UiHost {
     Q_OBJECT
   public:
     using Dispatcher = bool (*)(UiHost&, WindowId, std::string_view, Event);
-    explicit QtUiHost(Dispatcher dispatch);
+    QtUiHost(Dispatcher dispatch, ProcessLife& process);
     ~QtUiHost() override;
 
     Bytes HttpReadFile(const Text& url) override;
@@ -65,6 +68,7 @@ class QtUiHost : public QObject, public UiHost {
     void setTextNow(WindowId window, const QString& control, const QString& text);
 
     Dispatcher dispatch_;
+    ProcessLife& process_;
     std::map<WindowId, OpenWindow> windows_;
     std::mutex pendingMutex_;
     std::vector<PendingText> pendingTexts_;

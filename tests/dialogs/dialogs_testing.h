@@ -19,6 +19,7 @@
 #include "platform/qt/gbk.h"
 #include "platform/qt/qt_ui_host.h"
 #include "tests/platform/gui_testing.h"
+#include "tests/platform/test_host.h"
 #include "tools/site/site_server.h"
 
 namespace quorin::testing {
@@ -220,7 +221,7 @@ class PortalTest : public ::testing::Test {
     }
 
     site::SiteServer site{"127.0.0.1", kTestSitePort};
-    QtUiHost host{&Recorder::Dispatch};
+    TestQtUiHost host{&Recorder::Dispatch};
     ModalDriver driver{host};
     SkinWindow* portal = nullptr;
 };

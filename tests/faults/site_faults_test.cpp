@@ -28,6 +28,7 @@
 #include "platform/http/http_read_file.h"
 #include "platform/qt/qt_ui_host.h"
 #include "tests/platform/gui_testing.h"
+#include "tests/platform/test_host.h"
 #include "tools/site/site_server.h"
 
 namespace quorin {
@@ -119,13 +120,13 @@ class Trap {
     int port_ = 0;
 };
 
-// The real Qt host, noting the calls to SetControlText that come from another thread than the
+// The Qt host, noting the calls to SetControlText that come from another thread than the
 // one that made it (the count worker's). `afterWorkerCall` runs on that thread once the real
 // call has returned; the count of such calls goes up after it, when the worker no longer
 // touches the host.
-class ObservedHost final : public QtUiHost {
+class ObservedHost final : public testing::TestQtUiHost {
   public:
-    explicit ObservedHost(Dispatcher dispatch) : QtUiHost(dispatch) {}
+    explicit ObservedHost(Dispatcher dispatch) : TestQtUiHost(dispatch) {}
 
     void SetControlText(WindowId window, std::string_view control, const Text& text) override {
         const bool fromWorker = std::this_thread::get_id() != uiThread_;
@@ -166,9 +167,8 @@ Configure ShownCounter(const std::string& value) {
     return Serve(kShownCounterKey, CounterPage(value));
 }
 
-// The window with the real program's dispatch on the test site. Every test that opens the
-// portal must let the count worker finish before the host goes (the worker holds it):
-// TearDown waits for that, and leaves the host alive if the worker never finishes.
+// The window with the real program's dispatch on the test site. The count worker holds the
+// host, so TearDown waits for it to finish before the host goes.
 class PortalFixture : public ::testing::Test {
   protected:
     // Starts the site on the test port configured for the case; none at all for an empty
@@ -183,7 +183,6 @@ class PortalFixture : public ::testing::Test {
     void OpenPortal() {
         peakBaseKiB_ = StartPeakWindow();
         clock_.start();
-        opened_ = true;
         host_->LoadWindow(MainWindowDefinition());
         openMs_ = clock_.elapsed();
         window_ = host_->window(WindowId::Main);
@@ -205,11 +204,11 @@ class PortalFixture : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (opened_ && host_->WorkerCalls() == 0 &&
-            !WaitUntil([&] { return host_->WorkerCalls() > 0; }, kWorkerDeadlineMs)) {
-            ADD_FAILURE() << "the count worker is still running; its host is left alive";
-            (void)host_.release();
-        }
+        if (!host_->testProcess().WaitForWorkers(std::chrono::milliseconds(kWorkerDeadlineMs)))
+            ADD_FAILURE() << "the count worker is still running " << kWorkerDeadlineMs
+                          << " ms after the test";
+        // Its reads are bounded, so it ends; it calls into ObservedHost, which must outlive it.
+        host_->testProcess().JoinWorkers();
         host_.reset();
         site_.reset();
     }
@@ -219,7 +218,6 @@ class PortalFixture : public ::testing::Test {
     std::unique_ptr<ObservedHost> host_ = std::make_unique<ObservedHost>(&Dispatch);
     SkinWindow* window_ = nullptr;
     QElapsedTimer clock_;
-    bool opened_ = false;
     qint64 openMs_ = -1;
     qint64 countMs_ = -1;
     long peakBaseKiB_ = 0;

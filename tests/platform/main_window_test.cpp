@@ -12,6 +12,7 @@
 
 #include "platform/qt/qt_ui_host.h"
 #include "tests/platform/gui_testing.h"
+#include "tests/platform/test_host.h"
 #include "tools/site/site_server.h"
 
 namespace quorin {
@@ -31,7 +32,7 @@ class MainWindowTest : public ::testing::Test {
     }
 
     site::SiteServer site{"127.0.0.1", kTestSitePort};
-    QtUiHost host{&DispatchExceptCreation};
+    testing::TestQtUiHost host{&DispatchExceptCreation};
     SkinWindow* window = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/qt/qt_ui_host.h"
 #include "portal/handlers.h"
 #include "tests/platform/gui_testing.h"
+#include "tests/platform/test_host.h"
 #include "tools/site/site_server.h"
 
 namespace quorin {
@@ -22,9 +23,9 @@ bool DispatchNothing(UiHost&, WindowId, std::string_view, Event) {
 
 // Counts the texts whose setting has returned, so a test outlives the worker's last use of
 // the host before destroying it.
-class ObservedHost : public QtUiHost {
+class ObservedHost : public testing::TestQtUiHost {
   public:
-    using QtUiHost::QtUiHost;
+    using TestQtUiHost::TestQtUiHost;
     std::atomic<int> textsSet{0};
     void SetControlText(WindowId window, std::string_view control, const Text& text) override {
         QtUiHost::SetControlText(window, control, text);
