@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The timing copy of the portal (quorin-tv-timing) compiles app/main.cpp itself, with this
-// header included first (-include): the macro at the bottom turns main's QtUiHost into the
-// TimingUiHost below, so the copy runs the program's own main and differs only in printing
-// its start-up milestones on stderr (see bench/marks.h for the format). Besides the main
-// window's events from MilestoneWatcher it prints:
+// The host of the timing copy of the portal (quorin-tv-timing, bench/timing_main.cpp): the
+// program's own host, which in addition prints its start-up milestones on stderr (see
+// bench/marks.h for the format). Besides the main window's events from MilestoneWatcher it
+// prints:
 //   main-entered       static initialisation of this file, just before main runs
-//   app-ready          the host constructed: main has set up the application (style,
+//   app-ready          the host constructed: RunPortal has set up the application (style,
 //                      icon, translator) and is about to open the window
 //   notice-set         the notice line set by the creation handler (detail: the text)
 //   title-set          the title line set
@@ -63,10 +62,3 @@ class TimingUiHost : public QtUiHost {
 };
 
 }  // namespace quorin::bench
-
-namespace quorin {
-using bench::TimingUiHost;
-}
-
-// main's `quorin::QtUiHost host(...)` becomes the timing host.
-#define QtUiHost TimingUiHost

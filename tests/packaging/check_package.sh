@@ -30,8 +30,8 @@ if [[ ! -f $deb ]]; then
 fi
 
 # The program names itself to the desktop; its desktop entry must carry that name.
-desktop_name=$(sed -n 's/.*setDesktopFileName(QStringLiteral("\([^"]*\)")).*/\1/p' "$source/app/main.cpp")
-[[ -n $desktop_name ]] || fail "app/main.cpp sets no desktop file name"
+desktop_name=$(sed -n 's/.*setDesktopFileName(QStringLiteral("\([^"]*\)")).*/\1/p' "$source/platform/entry/run_portal.cpp")
+[[ -n $desktop_name ]] || fail "platform/entry/run_portal.cpp sets no desktop file name"
 
 # ---- what it holds ---------------------------------------------------------------------------
 dpkg-deb -c "$deb" | awk '{ print $1, $6 }' >"$work/contents"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "platform/entry/run_portal.h"
+
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
@@ -7,9 +9,8 @@
 #include <QTranslator>
 
 #include "app/window_registry.h"
-#include "platform/process/process_life.h"
-#include "platform/qt/qt_ui_host.h"
 
+namespace quorin {
 namespace {
 
 // Without a GPU the web engine would composite through a software OpenGL stack (tens of MiB
@@ -23,7 +24,7 @@ bool HasGpu() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunPortal(int argc, char** argv, const HostFactory& makeHost) {
     // The web engine's sandbox refuses to run as root; only then is it turned off.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (!HasGpu()) {
@@ -31,7 +32,6 @@ int main(int argc, char** argv) {
         qputenv("QT_QUICK_BACKEND", "software");
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The program takes no command line: neither Qt nor the web engine sees the arguments.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("quorin-tv"));
@@ -46,8 +46,11 @@ int main(int argc, char** argv) {
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtChinese);
 
-    quorin::ProgramProcess process;
-    quorin::QtUiHost host(&quorin::Dispatch, process);
-    quorin::ProgramEntry(host);
+    ProgramProcess process;
+    const std::unique_ptr<QtUiHost> host =
+        makeHost ? makeHost(&Dispatch, process) : std::make_unique<QtUiHost>(&Dispatch, process);
+    ProgramEntry(*host);
     return 0;
 }
+
+}  // namespace quorin
