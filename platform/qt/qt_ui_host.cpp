@@ -13,70 +13,33 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollBar>
 #include <QThread>
-#include <QTimer>
-#include <QWebEngineView>
 #include <QWindow>
 
 #include "platform/http/http_read_file.h"
 #include "platform/process/process_life.h"
+#include "platform/qt/controls/controls.h"
 #include "platform/qt/gbk.h"
-#include "platform/qt/portal_web_view.h"
 
 namespace quorin {
 namespace {
-
-QPixmap Picture(std::string_view asset) {
-    if (asset.empty()) return {};
-    return QPixmap(QStringLiteral(":/assets/") +
-                   QString::fromLatin1(asset.data(), static_cast<qsizetype>(asset.size())));
-}
-
-QColor ToColor(Rgb rgb) {
-    return QColor(rgb.red, rgb.green, rgb.blue);
-}
 
 QString Name(std::string_view gbk) {
     return FromGbk(gbk);
 }
 
-// A face that names no font is the platform's default GUI font. Named faces fall back to an
-// installed CJK face, so Chinese never shows as boxes.
-QFont MakeFont(const Font& font) {
-    if (font.face.empty()) return QApplication::font();
-    QFont result;
-    result.setFamilies({FromGbk(font.face), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
-                        QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
-    result.setPixelSize(font.pixelHeight);
-    result.setBold(font.bold);
-    result.setStyleStrategy(QFont::PreferAntialias);
-    return result;
-}
-
-// The menu skin's palette, by element: [0] menu background, [1] separators, [2] the
-// selected entry's fill, [4] the item background,
-// [5] a selected disabled entry, [6] the selected entry's frame, [7] disabled text, [8] the
-// menu's outer frame. [3] repeats [2] and has no element of its own.
-QString MenuStyleSheet(const ControlDefinition& skin) {
-    const auto css = [&](std::size_t i) {
-        return i < skin.palette.size() ? ToColor(skin.palette[i]).name()
-                                       : QStringLiteral("#000000");
-    };
-    QString sheet = QStringLiteral(
-        "QMenu { background-color: {c0}; border: 1px solid {c8}; padding: 2px;"
-        " font-family: '{face}', 'SimSun', 'WenQuanYi Micro Hei'; font-size: {size}px; }"
-        "QMenu::item { background-color: {c4}; color: #000000; padding: 4px 28px 4px 22px;"
-        " border: 1px solid transparent; }"
-        "QMenu::item:selected { background-color: {c2}; border: 1px solid {c6}; }"
-        "QMenu::item:selected:!enabled { background-color: {c5}; }"
-        "QMenu::item:disabled { color: {c7}; }"
-        "QMenu::separator { height: 1px; background: {c1}; margin: 2px 4px; }");
-    for (std::size_t i = 0; i < 9; ++i) sheet.replace(QStringLiteral("{c%1}").arg(i), css(i));
-    sheet.replace(QStringLiteral("{face}"), FromGbk(skin.font.face));
-    sheet.replace(QStringLiteral("{size}"),
-                  QString::number(skin.font.pixelHeight > 0 ? skin.font.pixelHeight : 12));
-    return sheet;
+// What every widget of a control has, whatever its kind.
+void GiveSharedProperties(QWidget& widget, const ControlDefinition& control, QPoint origin) {
+    widget.setObjectName(Name(control.name));
+    if (!control.font.face.empty()) widget.setFont(MakeFont(control.font));
+    widget.setGeometry(QRect(origin, QSize(control.width, control.height)));
+    widget.setFocusPolicy(control.focusable ? Qt::StrongFocus : Qt::NoFocus);
+    if (control.handCursor) widget.setCursor(Qt::PointingHandCursor);
+    if (!control.tip.empty()) {
+        widget.setToolTip(FromGbk(control.tip));
+        widget.setAccessibleName(FromGbk(control.tip));
+    }
+    widget.setVisible(control.visible);
 }
 
 }  // namespace
@@ -160,115 +123,35 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
         };
     }
 
-    // The tab control comes first, whatever its place in the list, so pages can take children.
+    const auto siteOf = [&](const ControlDefinition& control, QWidget* parentWidget) {
+        return ControlSite{control, parentWidget, window, this,
+                           [this, id, source = std::string(control.name)](Event event) {
+                               dispatch_(*this, id, source, event);
+                           }};
+    };
+
+    // Containers come first, whatever their place in the list, so their pages can take children.
     SkinTabControl* tabs = nullptr;
     for (const ControlDefinition& control : definition.controls) {
-        if (control.kind != ControlKind::TabControl) continue;
-        QStringList captions;
-        for (std::string_view caption : control.tabCaptions) captions << FromGbk(caption);
-        tabs = new SkinTabControl(captions, MakeFont(control.font), window);
-        tabs->setObjectName(Name(control.name));
-        tabs->setGeometry(control.left, control.top, control.width, control.height);
+        const ControlKindInfo& kind = InfoOf(control.kind);
+        if (!kind.container) continue;
+        QWidget* widget = kind.make(siteOf(control, window));
+        widget->setObjectName(Name(control.name));
+        widget->setGeometry(control.left, control.top, control.width, control.height);
+        tabs = qobject_cast<SkinTabControl*>(widget);
     }
 
     for (const ControlDefinition& control : definition.controls) {
+        const ControlKindInfo& kind = InfoOf(control.kind);
+        if (kind.container) continue;
         QWidget* parentWidget = window;
         QPoint origin(control.left, control.top);
         if (control.page > 0 && tabs) {
             parentWidget = tabs->page(control.page - 1);
             origin.ry() -= SkinTabControl::kTabBarHeight;
         }
-        const QString name = Name(control.name);
-        const auto clicked = [this, id, source = std::string(control.name)] {
-            dispatch_(*this, id, source, Event::Clicked);
-        };
-        QWidget* widget = nullptr;
-        switch (control.kind) {
-            case ControlKind::TabControl:
-                continue;
-            case ControlKind::Timer: {
-                // A period of 0 never fires: such a timer is never started.
-                auto* timer = new QTimer(window);
-                timer->setObjectName(name);
-                if (control.timerPeriodMs > 0) {
-                    connect(timer, &QTimer::timeout, this,
-                            [this, id, source = std::string(control.name)] {
-                                dispatch_(*this, id, source, Event::Tick);
-                            });
-                    timer->start(control.timerPeriodMs);
-                }
-                continue;
-            }
-            case ControlKind::MenuSkin:
-                continue;  // applied to the window's menus in buildMenus
-            case ControlKind::Label: {
-                auto* label = new SkinLabel(parentWidget);
-                label->setText(FromGbk(control.caption));
-                QPalette palette = label->palette();
-                palette.setColor(QPalette::WindowText, ToColor(control.textColor));
-                label->setPalette(palette);
-                widget = label;
-                break;
-            }
-            case ControlKind::WebView: {
-                auto* view = new PortalWebView(parentWidget);
-                view->load(UrlFromText(control.url));
-                widget = view;
-                break;
-            }
-            case ControlKind::ImageButton: {
-                std::array<QPixmap, 4> pictures;
-                for (std::size_t i = 0; i < pictures.size(); ++i)
-                    pictures[i] = Picture(control.pictures[i]);
-                auto* button = new ImageButton(std::move(pictures), parentWidget);
-                connect(button, &QAbstractButton::clicked, this, clicked);
-                widget = button;
-                break;
-            }
-            case ControlKind::PushButton: {
-                auto* button = new QPushButton(FromGbk(control.caption), parentWidget);
-                connect(button, &QAbstractButton::clicked, this, clicked);
-                widget = button;
-                break;
-            }
-            case ControlKind::SkinnedPushButton: {
-                auto* button = new SkinnedPushButton(
-                    Picture(control.pictures[0]),
-                    {ToColor(control.stateColors[0]), ToColor(control.stateColors[1]),
-                     ToColor(control.stateColors[2])},
-                    parentWidget);
-                button->setText(FromGbk(control.caption));
-                connect(button, &QAbstractButton::clicked, this, clicked);
-                widget = button;
-                break;
-            }
-            case ControlKind::EditBox: {
-                auto* edit = new QPlainTextEdit(parentWidget);
-                edit->setReadOnly(true);
-                edit->setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                              Qt::TextSelectableByKeyboard);
-                edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-                edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-                edit->setFrameShape(QFrame::Box);
-                QPalette palette = edit->palette();
-                palette.setColor(QPalette::Text, ToColor(control.textColor));
-                palette.setColor(QPalette::Base, ToColor(control.backgroundColor));
-                edit->setPalette(palette);
-                edit->setPlainText(FromGbk(control.caption));
-                widget = edit;
-                break;
-            }
-        }
-        widget->setObjectName(name);
-        if (!control.font.face.empty()) widget->setFont(MakeFont(control.font));
-        widget->setGeometry(QRect(origin, QSize(control.width, control.height)));
-        widget->setFocusPolicy(control.focusable ? Qt::StrongFocus : Qt::NoFocus);
-        if (control.handCursor) widget->setCursor(Qt::PointingHandCursor);
-        if (!control.tip.empty()) {
-            widget->setToolTip(FromGbk(control.tip));
-            widget->setAccessibleName(FromGbk(control.tip));
-        }
-        widget->setVisible(control.visible);
+        if (QWidget* widget = kind.make(siteOf(control, parentWidget)))
+            GiveSharedProperties(*widget, control, origin);
     }
     return window;
 }

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QString>
+#include <functional>
+#include <string_view>
+
+#include "app/definitions.h"
+
+class QObject;
+class QWidget;
+
+namespace quorin {
+
+class SkinWindow;
+
+// Where a control is built, and how it reports its events.
+struct ControlSite {
+    const ControlDefinition& control;
+    QWidget* parent;     // the window, or the tab page the control sits on
+    SkinWindow* window;  // the control's window; owns what is not a widget (a timer)
+    QObject* context;    // the receiver of the control's connections: they die with it
+    std::function<void(Event)> report;  // runs the program's handler for this control's event
+};
+
+// Makes the widget of one control kind from its definition: what only that kind has (text,
+// pictures, colours, the events it reports). The host then names and places the widget and
+// gives it what every widget has (font, focus, cursor, tip, visibility). Null for a control
+// without a widget of its own.
+using ControlFactory = QWidget* (*)(const ControlSite& site);
+
+struct ControlKindInfo {
+    ControlKind kind;
+    ControlFactory make;
+    // Holds pages for other controls: built before the others, whatever its place in the list,
+    // and only named and placed by the host.
+    bool container = false;
+};
+
+// The row of a kind in the table of control kinds (controls.cpp).
+const ControlKindInfo& InfoOf(ControlKind kind);
+
+// One factory per kind, each in the file of its kind in this folder.
+QWidget* MakeLabel(const ControlSite& site);
+QWidget* MakeWebView(const ControlSite& site);
+QWidget* MakeTabControl(const ControlSite& site);
+QWidget* MakeImageButton(const ControlSite& site);
+QWidget* MakePushButton(const ControlSite& site);
+QWidget* MakeSkinnedPushButton(const ControlSite& site);
+QWidget* MakeEditBox(const ControlSite& site);
+QWidget* MakeTimer(const ControlSite& site);
+QWidget* MakeMenuSkin(const ControlSite& site);
+
+// The style sheet a menu skin gives its window's popup menus (menu_skin.cpp).
+QString MenuStyleSheet(const ControlDefinition& skin);
+
+// Shared by the factories and the host.
+QPixmap Picture(std::string_view asset);
+QColor ToColor(Rgb rgb);
+// A face that names no font is the platform's default GUI font. Named faces fall back to an
+// installed CJK face, so Chinese never shows as boxes.
+QFont MakeFont(const Font& font);
+
+}  // namespace quorin

@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: MIT
+// Web view: one page of the site (PortalWebView), loading as soon as it is built.
+#include "platform/qt/controls/controls.h"
+#include "platform/qt/gbk.h"
+#include "platform/qt/portal_web_view.h"
+
+namespace quorin {
+
+QWidget* MakeWebView(const ControlSite& site) {
+    auto* view = new PortalWebView(site.parent);
+    view->load(UrlFromText(site.control.url));
+    return view;
+}
+
+}  // namespace quorin
