@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/http/url_bytes.h"
+
 #ifndef CURL_WRITEFUNC_ERROR  // libcurl before 7.87: any count other than the one given fails
 #define CURL_WRITEFUNC_ERROR 0
 #endif
@@ -67,23 +69,6 @@ curl_off_t MaxFileSize(std::size_t maxBodyBytes) {
 }
 
 }  // namespace
-
-std::string PercentEncodeUrlBytes(std::string_view urlBytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(urlBytes.size());
-    for (const char c : urlBytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte >= 0x7F) {
-            encoded += '%';
-            encoded += kHex[byte >> 4];
-            encoded += kHex[byte & 0x0F];
-        } else {
-            encoded += c;
-        }
-    }
-    return encoded;
-}
 
 Bytes HttpReadFile(const Text& url, const HttpLimits& limits) {
     if (!EnsureCurlInitialised()) return {};

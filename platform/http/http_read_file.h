@@ -35,9 +35,4 @@ struct HttpLimits {
 // the cap), which is not reported. Safe to call from any thread.
 Bytes HttpReadFile(const Text& url, const HttpLimits& limits = {});
 
-// The URL bytes with every byte >= 0x80, every control byte (0x00-0x1F, 0x7F) and the space
-// replaced by %XX (upper-case hex); every other byte, including '%' of an existing escape, is
-// kept as it is. Turns a GBK URL into one that HTTP clients and web views accept.
-std::string PercentEncodeUrlBytes(std::string_view urlBytes);
-
 }  // namespace quorin

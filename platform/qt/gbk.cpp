@@ -3,8 +3,6 @@
 
 #include <QStringDecoder>
 
-#include "platform/http/http_read_file.h"
-
 namespace quorin {
 
 QString FromGbk(std::string_view gbk) {
@@ -20,12 +18,6 @@ QString FromGbk(std::string_view gbk) {
     // private-use U+F8F5 (which nothing else decodes to) instead of flagging it.
     text.replace(QChar(0xF8F5), QChar::ReplacementCharacter);
     return text;
-}
-
-QUrl UrlFromText(std::string_view gbk) {
-    const QByteArray encoded = QByteArray::fromStdString(PercentEncodeUrlBytes(gbk));
-    if (encoded.contains("://")) return QUrl::fromEncoded(encoded);
-    return QUrl::fromUserInput(QString::fromLatin1(encoded));
 }
 
 QString OneLineForDisplay(const QString& text) {

@@ -20,6 +20,7 @@
 #include "platform/process/process_life.h"
 #include "platform/qt/controls/controls.h"
 #include "platform/qt/gbk.h"
+#include "platform/qt/url.h"
 
 namespace quorin {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/http/http_read_file.h"
+#include "platform/http/url_bytes.h"
 
 namespace quorin {
 namespace {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/gbk.h"
+#include "platform/qt/url.h"
 
 namespace quorin {
 namespace {

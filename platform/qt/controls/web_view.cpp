@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Web view: one page of the site (PortalWebView), loading as soon as it is built.
 #include "platform/qt/controls/controls.h"
-#include "platform/qt/gbk.h"
 #include "platform/qt/portal_web_view.h"
+#include "platform/qt/url.h"
 
 namespace quorin {
 
