@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
 
+#include "app/control_names.h"
 #include "app/window_registry.h"
 #include "dialogs/handlers.h"
 #include "portal/handlers.h"
@@ -15,26 +16,26 @@ void OnMenuSkinFirstEvent(UiHost& host) {
 
 // clang-format off
 constexpr EventBinding kEventTable[] = {
-    {WindowId::Main,        "",             Event::Created,       &OnMainWindowCreated},
-    {WindowId::Main,        "超级菜单1",    Event::MenuSkinFirst, &OnMenuSkinFirstEvent},
-    {WindowId::Main,        "按钮1",        Event::Clicked,       &OnCountButtonClicked},
-    {WindowId::Main,        "时钟1",        Event::Tick,          &OnCountTimer},
-    {WindowId::Main,        "图形按钮4",    Event::Clicked,       &OnHomeButtonClicked},
-    {WindowId::Main,        "图形按钮3",    Event::Clicked,       &OnMenuButtonClicked},
-    {WindowId::Main,        "图形按钮2",    Event::Clicked,       &OnMinimizeButtonClicked},
-    {WindowId::Main,        "图形按钮1",    Event::Clicked,       &OnCloseButtonClicked},
-    {WindowId::Main,        "QQ群帮助",     Event::Clicked,       &OnMenuQqGroupHelp},
-    {WindowId::Main,        "邮箱帮助",     Event::Clicked,       &OnMenuMailHelp},
-    {WindowId::Main,        "论坛帮助",     Event::Clicked,       &OnMenuForumHelp},
-    {WindowId::Main,        "财付通赞助",   Event::Clicked,       &OnMenuTenpaySponsor},
-    {WindowId::Main,        "广告点击赞助", Event::Clicked,       &OnMenuAdClickSponsor},
-    {WindowId::Main,        "关于Quorin",   Event::Clicked,       &OnMenuAbout},
-    {WindowId::Main,        "退出",         Event::Clicked,       &OnMenuExit},
-    {WindowId::About,       "图形按钮2",    Event::Clicked,       &OnAboutCloseClicked},
-    {WindowId::About,       "图形按钮1",    Event::Clicked,       &OnAboutOkClicked},
-    {WindowId::ExitConfirm, "图形按钮9",    Event::Clicked,       &OnExitCloseClicked},
-    {WindowId::ExitConfirm, "超级按钮2",    Event::Clicked,       &OnExitCancelClicked},
-    {WindowId::ExitConfirm, "超级按钮1",    Event::Clicked,       &OnExitConfirmClicked},
+    {WindowId::Main,        "",                                Event::Created,       &OnMainWindowCreated},
+    {WindowId::Main,        main_window::kMenuSkin,            Event::MenuSkinFirst, &OnMenuSkinFirstEvent},
+    {WindowId::Main,        main_window::kCountButton,         Event::Clicked,       &OnCountButtonClicked},
+    {WindowId::Main,        main_window::kCountTimer,          Event::Tick,          &OnCountTimer},
+    {WindowId::Main,        main_window::kHomeButton,          Event::Clicked,       &OnHomeButtonClicked},
+    {WindowId::Main,        main_window::kMenuButton,          Event::Clicked,       &OnMenuButtonClicked},
+    {WindowId::Main,        main_window::kMinimizeButton,      Event::Clicked,       &OnMinimizeButtonClicked},
+    {WindowId::Main,        main_window::kCloseButton,         Event::Clicked,       &OnCloseButtonClicked},
+    {WindowId::Main,        main_window::kQqGroupHelpEntry,    Event::Clicked,       &OnMenuQqGroupHelp},
+    {WindowId::Main,        main_window::kMailHelpEntry,       Event::Clicked,       &OnMenuMailHelp},
+    {WindowId::Main,        main_window::kForumHelpEntry,      Event::Clicked,       &OnMenuForumHelp},
+    {WindowId::Main,        main_window::kTenpaySponsorEntry,  Event::Clicked,       &OnMenuTenpaySponsor},
+    {WindowId::Main,        main_window::kAdClickSponsorEntry, Event::Clicked,       &OnMenuAdClickSponsor},
+    {WindowId::Main,        main_window::kAboutEntry,          Event::Clicked,       &OnMenuAbout},
+    {WindowId::Main,        main_window::kExitEntry,           Event::Clicked,       &OnMenuExit},
+    {WindowId::About,       about_window::kCloseButton,        Event::Clicked,       &OnAboutCloseClicked},
+    {WindowId::About,       about_window::kOkButton,           Event::Clicked,       &OnAboutOkClicked},
+    {WindowId::ExitConfirm, exit_window::kCloseButton,         Event::Clicked,       &OnExitCloseClicked},
+    {WindowId::ExitConfirm, exit_window::kCancelButton,        Event::Clicked,       &OnExitCancelClicked},
+    {WindowId::ExitConfirm, exit_window::kConfirmButton,       Event::Clicked,       &OnExitConfirmClicked},
 };
 // clang-format on
 

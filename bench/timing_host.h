@@ -17,6 +17,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "app/control_names.h"
 #include "bench/marks.h"
 #include "platform/qt/gbk.h"
 #include "platform/qt/qt_ui_host.h"
@@ -36,10 +37,13 @@ class TimingUiHost : public QtUiHost {
     void SetControlText(WindowId window, std::string_view control, const Text& text) override {
         QtUiHost::SetControlText(window, control, text);
         const QString name = FromGbk(control);
-        const char* event = name == QStringLiteral(u"透明标签4")   ? "notice-set"
-                            : name == QStringLiteral(u"透明标签1") ? "title-set"
-                            : name == QStringLiteral(u"透明标签3") ? "count-set"
-                                                                   : nullptr;
+        const auto is = [&name](std::string_view utf8) {
+            return name == QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+        };
+        const char* event = is(main_window::kNoticeLabel)  ? "notice-set"
+                            : is(main_window::kTitleLabel) ? "title-set"
+                            : is(main_window::kCountLabel) ? "count-set"
+                                                           : nullptr;
         if (!event) return;
         const QString value = FromGbk(text);
         // From another thread the text reaches the label through the event queue; this mark

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "app/control_names.h"
 #include "app/site.h"
 #include "app/window_registry.h"
 
@@ -20,60 +21,60 @@ constexpr Rgb kMenuPalette[] = {
 
 // clang-format off
 constexpr ControlDefinition kControls[] = {
-    {.kind = ControlKind::MenuSkin, .name = "超级菜单1", .left = 424, .top = 8, .width = 32, .height = 32,
+    {.kind = ControlKind::MenuSkin, .name = main_window::kMenuSkin, .left = 424, .top = 8, .width = 32, .height = 32,
      .visible = false, .font = {.face = "宋体", .pixelHeight = 12}, .palette = kMenuPalette},
-    {.kind = ControlKind::Label, .name = "透明标签4", .left = 96, .top = 472, .width = 472, .height = 24,
+    {.kind = ControlKind::Label, .name = main_window::kNoticeLabel, .left = 96, .top = 472, .width = 472, .height = 24,
      .caption = "公告：", .textColor = kWhite},
-    {.kind = ControlKind::Label, .name = "透明标签3", .left = 624, .top = 472, .width = 72, .height = 24,
+    {.kind = ControlKind::Label, .name = main_window::kCountLabel, .left = 624, .top = 472, .width = 72, .height = 24,
      .caption = "透明标签", .textColor = kWhite},
-    {.kind = ControlKind::Label, .name = "透明标签2", .left = 576, .top = 472, .width = 48, .height = 24,
+    {.kind = ControlKind::Label, .name = main_window::kCountCaptionLabel, .left = 576, .top = 472, .width = 48, .height = 24,
      .caption = "当前有：", .textColor = kWhite},
-    {.kind = ControlKind::PushButton, .name = "按钮1", .left = 648, .top = 472, .width = 48, .height = 24,
+    {.kind = ControlKind::PushButton, .name = main_window::kCountButton, .left = 648, .top = 472, .width = 48, .height = 24,
      .visible = false, .focusable = true},
-    {.kind = ControlKind::Timer, .name = "时钟1", .left = 616, .top = 472, .width = 32, .height = 24,
+    {.kind = ControlKind::Timer, .name = main_window::kCountTimer, .left = 616, .top = 472, .width = 32, .height = 24,
      .visible = false, .timerPeriodMs = 0},
-    {.kind = ControlKind::WebView, .name = "超文本浏览框5", .page = 5, .left = 1, .top = 23, .width = 696, .height = 420,
+    {.kind = ControlKind::WebView, .name = main_window::kContactView, .page = 5, .left = 1, .top = 23, .width = 696, .height = 420,
      .url = "http://" QUORIN_MAIN_SITE_HOST "/lx.htm"},
-    {.kind = ControlKind::WebView, .name = "超文本浏览框4", .page = 4, .left = 1, .top = 23, .width = 696, .height = 420,
+    {.kind = ControlKind::WebView, .name = main_window::kAnnouncementsView, .page = 4, .left = 1, .top = 23, .width = 696, .height = 420,
      .url = "http://" QUORIN_MAIN_SITE_HOST "/gg.htm"},
-    {.kind = ControlKind::WebView, .name = "超文本浏览框3", .page = 3, .left = 1, .top = 23, .width = 697, .height = 420,
+    {.kind = ControlKind::WebView, .name = main_window::kSponsorsView, .page = 3, .left = 1, .top = 23, .width = 697, .height = 420,
      .url = QUORIN_MAIN_SITE_HOST "/gg02.htm"},
-    {.kind = ControlKind::WebView, .name = "超文本浏览框2", .page = 1, .left = 1, .top = 23, .width = 697, .height = 420,
+    {.kind = ControlKind::WebView, .name = main_window::kLiveView, .page = 1, .left = 1, .top = 23, .width = 697, .height = 420,
      .url = "http://" QUORIN_TV_SITE_HOST "/LIve.Asp"},
-    {.kind = ControlKind::WebView, .name = "超文本浏览框1", .page = 2, .left = 1, .top = 23, .width = 697, .height = 420,
+    {.kind = ControlKind::WebView, .name = main_window::kGuideView, .page = 2, .left = 1, .top = 23, .width = 697, .height = 420,
      .url = "http://" QUORIN_TV_SITE_HOST "/?节目预告"},
-    {.kind = ControlKind::TabControl, .name = "高级选择夹1", .left = 0, .top = 22, .width = 696, .height = 444,
+    {.kind = ControlKind::TabControl, .name = main_window::kTabs, .left = 0, .top = 22, .width = 696, .height = 444,
      .font = {.face = "宋体", .pixelHeight = 12}, .tabCaptions = kTabCaptions},
-    {.kind = ControlKind::Label, .name = "透明标签1", .left = 8, .top = 0, .width = 296, .height = 24,
+    {.kind = ControlKind::Label, .name = main_window::kTitleLabel, .left = 8, .top = 0, .width = 296, .height = 24,
      .caption = "Quorin网络电视4", .textColor = kWhite, .font = kTitleFont},
-    {.kind = ControlKind::ImageButton, .name = "图形按钮4", .left = 575, .top = 2, .width = 19, .height = 18,
+    {.kind = ControlKind::ImageButton, .name = main_window::kHomeButton, .left = 575, .top = 2, .width = 19, .height = 18,
      .pictures = {"home_normal.bmp", "home_hover.bmp"}, .tip = "官方首页"},
-    {.kind = ControlKind::ImageButton, .name = "图形按钮3", .left = 596, .top = 2, .width = 19, .height = 18,
+    {.kind = ControlKind::ImageButton, .name = main_window::kMenuButton, .left = 596, .top = 2, .width = 19, .height = 18,
      .pictures = {"menu_normal.bmp", "menu_hover.bmp"}, .tip = "主菜单"},
-    {.kind = ControlKind::ImageButton, .name = "图形按钮2", .left = 622, .top = 2, .width = 19, .height = 18,
+    {.kind = ControlKind::ImageButton, .name = main_window::kMinimizeButton, .left = 622, .top = 2, .width = 19, .height = 18,
      .pictures = {"minimize_normal.bmp", "minimize_hover.bmp"}, .tip = "最小化"},
-    {.kind = ControlKind::ImageButton, .name = "图形按钮1", .left = 666, .top = 1, .width = 31, .height = 21,
+    {.kind = ControlKind::ImageButton, .name = main_window::kCloseButton, .left = 666, .top = 1, .width = 31, .height = 21,
      .pictures = {"close_normal.bmp", "close_hover.bmp"}, .tip = "关闭"},
 };
 
 constexpr MenuItemDefinition kMenu[] = {
-    {.level = 0, .text = "文件", .visible = false},
-    {.level = 1, .text = "在线帮助"},
-    {.level = 2, .text = "QQ群帮助"},
-    {.level = 2, .text = "邮箱帮助"},
-    {.level = 2, .text = "论坛帮助"},
-    {.level = 1, .text = "赞助我们"},
-    {.level = 2, .text = "财付通赞助"},
-    {.level = 2, .text = "广告点击赞助"},
-    {.level = 1, .text = "关于我们"},
-    {.level = 2, .text = "关于Quorin"},
-    {.level = 1, .text = "退出"},
+    {.level = 0, .text = main_window::kMenu, .visible = false},
+    {.level = 1, .text = main_window::kHelpMenu},
+    {.level = 2, .text = main_window::kQqGroupHelpEntry},
+    {.level = 2, .text = main_window::kMailHelpEntry},
+    {.level = 2, .text = main_window::kForumHelpEntry},
+    {.level = 1, .text = main_window::kSponsorMenu},
+    {.level = 2, .text = main_window::kTenpaySponsorEntry},
+    {.level = 2, .text = main_window::kAdClickSponsorEntry},
+    {.level = 1, .text = main_window::kAboutMenu},
+    {.level = 2, .text = main_window::kAboutEntry},
+    {.level = 1, .text = main_window::kExitEntry},
 };
 
 constexpr WindowDefinition kMainWindow{
     .id = WindowId::Main, .name = "MainWindow", .left = 50, .top = 50, .width = 698, .height = 498,
     .title = "Quorin网络电视4", .background = "main_background.bmp", .icon = "quorin.ico",
-    .controls = kControls, .menu = kMenu, .closeControl = "图形按钮1",
+    .controls = kControls, .menu = kMenu, .closeControl = main_window::kCloseButton,
 };
 // clang-format on
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "app/control_names.h"
 #include "app/site.h"
 #include "platform/ui_host.h"
 #include "portal/handlers.h"
@@ -14,8 +15,8 @@ void ShowSiteFile(UiHost& host, const Text& url, std::string_view label) {
 }  // namespace
 
 void OnMainWindowCreated(UiHost& host) {
-    ShowSiteFile(host, "http://" QUORIN_MAIN_SITE_HOST "/go.txt", "透明标签4");
-    ShowSiteFile(host, "http://" QUORIN_MAIN_SITE_HOST "/bt.txt", "透明标签1");
+    ShowSiteFile(host, "http://" QUORIN_MAIN_SITE_HOST "/go.txt", main_window::kNoticeLabel);
+    ShowSiteFile(host, "http://" QUORIN_MAIN_SITE_HOST "/bt.txt", main_window::kTitleLabel);
     OnCountTimer(host);
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "app/control_names.h"
 #include "app/site.h"
 #include "platform/ui_host.h"
 #include "portal/handlers.h"
@@ -87,7 +88,8 @@ void CountWorker(UiHost& host) {
     for (std::size_t i = 0; i < kCounterUrls.size(); ++i)
         values[i] = ExtractCounterValue(host.BytesToText(host.HttpReadFile(kCounterUrls[i])));
     host.YieldToEvents();
-    host.SetControlText(WindowId::Main, "透明标签3", values[kShownCounter] + "人与您同在");
+    host.SetControlText(WindowId::Main, main_window::kCountLabel,
+                        values[kShownCounter] + "人与您同在");
 }
 
 }  // namespace quorin
