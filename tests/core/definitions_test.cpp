@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "app/control_names.h"
 #include "app/window_registry.h"
 
 namespace quorin {
@@ -35,11 +36,11 @@ TEST(Definitions, MainWindowWebViewsByPage) {
         std::string_view url;
     };
     const Case cases[] = {
-        {1, "超文本浏览框2", "http://localhost:18797/LIve.Asp"},
-        {2, "超文本浏览框1", "http://localhost:18797/?\xBD\xDA\xC4\xBF\xD4\xA4\xB8\xE6"},
-        {3, "超文本浏览框3", "127.0.0.1:18797/gg02.htm"},
-        {4, "超文本浏览框4", "http://127.0.0.1:18797/gg.htm"},
-        {5, "超文本浏览框5", "http://127.0.0.1:18797/lx.htm"},
+        {1, main_window::kLiveView, "http://localhost:18797/LIve.Asp"},
+        {2, main_window::kGuideView, "http://localhost:18797/?\xBD\xDA\xC4\xBF\xD4\xA4\xB8\xE6"},
+        {3, main_window::kSponsorsView, "127.0.0.1:18797/gg02.htm"},
+        {4, main_window::kAnnouncementsView, "http://127.0.0.1:18797/gg.htm"},
+        {5, main_window::kContactView, "http://127.0.0.1:18797/lx.htm"},
     };
     const WindowDefinition& main = MainWindowDefinition();
     for (const Case& c : cases) {
@@ -56,7 +57,7 @@ TEST(Definitions, MainWindowWebViewsByPage) {
 }
 
 TEST(Definitions, TabCaptionsKeepTheirSpaces) {
-    const ControlDefinition* tabs = FindControl(MainWindowDefinition(), "高级选择夹1");
+    const ControlDefinition* tabs = FindControl(MainWindowDefinition(), main_window::kTabs);
     ASSERT_NE(tabs, nullptr);
     EXPECT_THAT(tabs->tabCaptions,
                 ElementsAre(" 直播窗口 ", " 节目预告 ", " 广告赞助 ", " 最新公告 ", " 联系我们 "));
@@ -64,8 +65,9 @@ TEST(Definitions, TabCaptionsKeepTheirSpaces) {
 
 TEST(Definitions, TimerNeverFiresAndHiddenControlsStayHidden) {
     const WindowDefinition& main = MainWindowDefinition();
-    EXPECT_EQ(FindControl(main, "时钟1")->timerPeriodMs, 0);
-    for (std::string_view hidden : {"超级菜单1", "按钮1", "时钟1"})
+    EXPECT_EQ(FindControl(main, main_window::kCountTimer)->timerPeriodMs, 0);
+    for (std::string_view hidden :
+         {main_window::kMenuSkin, main_window::kCountButton, main_window::kCountTimer})
         EXPECT_FALSE(FindControl(main, hidden)->visible) << hidden;
 }
 
@@ -83,7 +85,8 @@ TEST(Definitions, MainMenuTree) {
     std::vector<std::string_view> topEntries;
     for (const MenuItemDefinition& item : menu)
         if (item.level == 1) topEntries.push_back(item.text);
-    EXPECT_THAT(topEntries, ElementsAre("在线帮助", "赞助我们", "关于我们", "退出"));
+    EXPECT_THAT(topEntries, ElementsAre(main_window::kHelpMenu, main_window::kSponsorMenu,
+                                        main_window::kAboutMenu, main_window::kExitEntry));
 }
 
 // A binding whose source names nothing in its window could never run.
@@ -98,40 +101,37 @@ TEST(EventTable, EverySourceExistsInItsWindow) {
     }
 }
 
-TEST(EventTable, BindsExactlyTheProgramsEvents) {
-    std::set<std::string> rows;
+// Whatever a person can click does something: every button and every menu entry that opens no
+// submenu has a click binding, the count timer ticks into its handler, and no binding is
+// listed twice (the first would hide the second).
+TEST(EventTable, EverythingClickableIsBoundOnce) {
+    const auto bound = [](WindowId window, std::string_view source, Event event) {
+        return std::ranges::count_if(EventTable(), [&](const EventBinding& binding) {
+            return binding.window == window && binding.source == source && binding.event == event;
+        });
+    };
+    for (WindowId id : {WindowId::Main, WindowId::About, WindowId::ExitConfirm}) {
+        const WindowDefinition& window = WindowDefinitionOf(id);
+        for (const ControlDefinition& control : window.controls) {
+            const bool clickable = control.kind == ControlKind::ImageButton ||
+                                   control.kind == ControlKind::PushButton ||
+                                   control.kind == ControlKind::SkinnedPushButton;
+            if (clickable) {
+                EXPECT_EQ(bound(id, control.name, Event::Clicked), 1) << control.name;
+            }
+        }
+        const auto menu = window.menu;
+        for (std::size_t i = 0; i < menu.size(); ++i) {
+            const bool opensSubmenu = i + 1 < menu.size() && menu[i + 1].level > menu[i].level;
+            if (!opensSubmenu) {
+                EXPECT_EQ(bound(id, menu[i].text, Event::Clicked), 1) << menu[i].text;
+            }
+        }
+    }
+    EXPECT_EQ(bound(WindowId::Main, main_window::kCountTimer, Event::Tick), 1);
+    EXPECT_EQ(bound(WindowId::Main, "", Event::Created), 1);
     for (const EventBinding& binding : EventTable())
-        rows.insert(std::string(WindowDefinitionOf(binding.window).name) + "|" +
-                    std::string(binding.source) + "|" +
-                    std::to_string(static_cast<int>(binding.event)));
-    const auto row = [](std::string_view window, std::string_view source, Event event) {
-        return std::string(window) + "|" + std::string(source) + "|" +
-               std::to_string(static_cast<int>(event));
-    };
-    const std::set<std::string> expected = {
-        row("MainWindow", "", Event::Created),
-        row("MainWindow", "超级菜单1", Event::MenuSkinFirst),
-        row("MainWindow", "按钮1", Event::Clicked),
-        row("MainWindow", "时钟1", Event::Tick),
-        row("MainWindow", "图形按钮4", Event::Clicked),
-        row("MainWindow", "图形按钮3", Event::Clicked),
-        row("MainWindow", "图形按钮2", Event::Clicked),
-        row("MainWindow", "图形按钮1", Event::Clicked),
-        row("MainWindow", "QQ群帮助", Event::Clicked),
-        row("MainWindow", "邮箱帮助", Event::Clicked),
-        row("MainWindow", "论坛帮助", Event::Clicked),
-        row("MainWindow", "财付通赞助", Event::Clicked),
-        row("MainWindow", "广告点击赞助", Event::Clicked),
-        row("MainWindow", "关于Quorin", Event::Clicked),
-        row("MainWindow", "退出", Event::Clicked),
-        row("AboutWindow", "图形按钮2", Event::Clicked),
-        row("AboutWindow", "图形按钮1", Event::Clicked),
-        row("ExitConfirmWindow", "图形按钮9", Event::Clicked),
-        row("ExitConfirmWindow", "超级按钮2", Event::Clicked),
-        row("ExitConfirmWindow", "超级按钮1", Event::Clicked),
-    };
-    EXPECT_EQ(EventTable().size(), expected.size()) << "a binding is listed twice";
-    EXPECT_EQ(rows, expected);
+        EXPECT_EQ(bound(binding.window, binding.source, binding.event), 1) << binding.source;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/control_names.h"
 #include "tests/core/fake_ui_host.h"
 
 namespace quorin {
@@ -11,31 +12,37 @@ using ::testing::ElementsAre;
 using testing::FakeUiHost;
 using ::testing::IsEmpty;
 
-// Each event reaches its own handler, which shows by the one host call it makes.
+// Each event reaches its own handler, which shows by the host calls it makes (the menu skin's
+// makes none).
 TEST(Dispatch, RunsTheBoundHandler) {
+    using namespace main_window;
     struct Case {
         WindowId window;
         std::string_view source;
-        std::string call;
+        Event event;
+        std::vector<std::string> calls;
     };
+    // clang-format off
     const Case cases[] = {
-        {WindowId::Main, "图形按钮4", "OpenUrlInBrowser http://home.quorin.test"},
-        {WindowId::Main, "图形按钮3", "PopupMenu MainWindow 文件"},
-        {WindowId::Main, "图形按钮2", "MinimizeWindow MainWindow"},
-        {WindowId::Main, "图形按钮1", "LoadWindowModal ExitConfirmWindow"},
-        {WindowId::Main, "退出", "LoadWindowModal ExitConfirmWindow"},
-        {WindowId::Main, "关于Quorin", "LoadWindowModal AboutWindow"},
-        {WindowId::Main, "按钮1", "StartThread"},
-        {WindowId::About, "图形按钮1", "CloseWindow AboutWindow"},
-        {WindowId::About, "图形按钮2", "CloseWindow AboutWindow"},
-        {WindowId::ExitConfirm, "图形按钮9", "CloseWindow ExitConfirmWindow"},
-        {WindowId::ExitConfirm, "超级按钮2", "CloseWindow ExitConfirmWindow"},
-        {WindowId::ExitConfirm, "超级按钮1", "EndProgram 0"},
+        {WindowId::Main,        kHomeButton,                 Event::Clicked,       {"OpenUrlInBrowser http://home.quorin.test"}},
+        {WindowId::Main,        kMenuButton,                 Event::Clicked,       {"PopupMenu MainWindow 文件"}},
+        {WindowId::Main,        kMinimizeButton,             Event::Clicked,       {"MinimizeWindow MainWindow"}},
+        {WindowId::Main,        kCloseButton,                Event::Clicked,       {"LoadWindowModal ExitConfirmWindow"}},
+        {WindowId::Main,        kExitEntry,                  Event::Clicked,       {"LoadWindowModal ExitConfirmWindow"}},
+        {WindowId::Main,        kAboutEntry,                 Event::Clicked,       {"LoadWindowModal AboutWindow"}},
+        {WindowId::Main,        kCountButton,                Event::Clicked,       {"StartThread"}},
+        {WindowId::Main,        kMenuSkin,                   Event::MenuSkinFirst, {}},
+        {WindowId::About,       about_window::kOkButton,     Event::Clicked,       {"CloseWindow AboutWindow"}},
+        {WindowId::About,       about_window::kCloseButton,  Event::Clicked,       {"CloseWindow AboutWindow"}},
+        {WindowId::ExitConfirm, exit_window::kCloseButton,   Event::Clicked,       {"CloseWindow ExitConfirmWindow"}},
+        {WindowId::ExitConfirm, exit_window::kCancelButton,  Event::Clicked,       {"CloseWindow ExitConfirmWindow"}},
+        {WindowId::ExitConfirm, exit_window::kConfirmButton, Event::Clicked,       {"EndProgram 0"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         FakeUiHost host;
-        EXPECT_TRUE(Dispatch(host, c.window, c.source, Event::Clicked)) << c.source;
-        EXPECT_THAT(host.calls, ElementsAre(c.call)) << c.source;
+        EXPECT_TRUE(Dispatch(host, c.window, c.source, c.event)) << c.source;
+        EXPECT_EQ(host.calls, c.calls) << c.source;
     }
 }
 
@@ -46,13 +53,13 @@ TEST(Dispatch, IgnoresEventsWithoutABinding) {
         Event event;
     };
     const Case cases[] = {
-        {WindowId::Main, "透明标签4", Event::Clicked},  // a label
-        {WindowId::Main, "在线帮助", Event::Clicked},   // a submenu's own entry
-        {WindowId::Main, "文件", Event::Clicked},       // the hidden top-level entry
-        {WindowId::Main, "图形按钮4", Event::Tick},     // right source, wrong event
-        {WindowId::About, "", Event::Created},          // dialogs have no creation handler
+        {WindowId::Main, main_window::kNoticeLabel, Event::Clicked},  // a label
+        {WindowId::Main, main_window::kHelpMenu, Event::Clicked},     // a submenu's own entry
+        {WindowId::Main, main_window::kMenu, Event::Clicked},         // the hidden top-level entry
+        {WindowId::Main, main_window::kHomeButton, Event::Tick},      // right source, wrong event
+        {WindowId::About, "", Event::Created},  // dialogs have no creation handler
         {WindowId::ExitConfirm, "", Event::Created},
-        {WindowId::About, "超级按钮1", Event::Clicked},  // a name of another window
+        {WindowId::About, exit_window::kConfirmButton, Event::Clicked},  // a name of another window
     };
     for (const Case& c : cases) {
         FakeUiHost host;
@@ -61,16 +68,10 @@ TEST(Dispatch, IgnoresEventsWithoutABinding) {
     }
 }
 
-TEST(Dispatch, MenuSkinEventDoesNothing) {
-    FakeUiHost host;
-    EXPECT_TRUE(Dispatch(host, WindowId::Main, "超级菜单1", Event::MenuSkinFirst));
-    EXPECT_THAT(host.calls, IsEmpty());
-}
-
 // The timer's tick handler starts the same worker as the hidden button.
 TEST(Dispatch, TimerTickStartsTheCountWorker) {
     FakeUiHost host;
-    EXPECT_TRUE(Dispatch(host, WindowId::Main, "时钟1", Event::Tick));
+    EXPECT_TRUE(Dispatch(host, WindowId::Main, main_window::kCountTimer, Event::Tick));
     EXPECT_THAT(host.calls, ElementsAre("StartThread"));
     EXPECT_EQ(host.threads.size(), 1u);
 }

@@ -15,30 +15,30 @@ using ClosingTest = PortalTest;
 TEST_F(ClosingTest, DialogsCloseAndLeaveThePortalAsItWas) {
     struct Case {
         WindowId window;
-        const char* how;      // the control clicked, or "Esc"
-        const char* handled;  // the control whose handler closes the window
+        std::string_view how;      // the control clicked, or "Esc"
+        std::string_view handled;  // the control whose handler closes the window
     };
     const Case cases[] = {
-        {WindowId::ExitConfirm, "超级按钮2", "超级按钮2"},
-        {WindowId::ExitConfirm, "图形按钮9", "图形按钮9"},
-        {WindowId::ExitConfirm, "Esc", "图形按钮9"},
-        {WindowId::About, "图形按钮1", "图形按钮1"},
-        {WindowId::About, "图形按钮2", "图形按钮2"},
-        {WindowId::About, "Esc", "图形按钮2"},
+        {WindowId::ExitConfirm, exit_window::kCancelButton, exit_window::kCancelButton},
+        {WindowId::ExitConfirm, exit_window::kCloseButton, exit_window::kCloseButton},
+        {WindowId::ExitConfirm, "Esc", exit_window::kCloseButton},
+        {WindowId::About, about_window::kOkButton, about_window::kOkButton},
+        {WindowId::About, about_window::kCloseButton, about_window::kCloseButton},
+        {WindowId::About, "Esc", about_window::kCloseButton},
     };
-    auto* tabs = Child<SkinTabControl>(portal, "高级选择夹1");
+    auto* tabs = Child<SkinTabControl>(portal, main_window::kTabs);
     int page = 1;
     for (const Case& c : cases) {
         const WindowDefinition& definition = WindowDefinitionOf(c.window);
-        SCOPED_TRACE(std::string(definition.name) + " " + c.how);
+        SCOPED_TRACE(std::string(definition.name) + " " + std::string(c.how));
         tabs->tabBar()->setCurrentIndex(page++ % 5);
         const PortalState before = State();
         Recorder::calls.clear();
         QPointer<SkinWindow> dialog;
-        driver.Expect(IsWindowNamed(definition.name.data()), [&](QWidget*) {
+        driver.Expect(IsWindowNamed(definition.name), [&](QWidget*) {
             dialog = host.window(c.window);
             ASSERT_NE(dialog, nullptr);
-            if (U(c.how) == U("Esc")) {
+            if (c.how == "Esc") {
                 QWidget* focus = QApplication::focusWidget();
                 QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog.data(),
                                 Qt::Key_Escape);
@@ -65,12 +65,12 @@ TEST_F(ClosingTest, EveryWayOfClosingThePortalAsksFirst) {
         std::function<void()> request;
     };
     const Case cases[] = {
-        {"close button", [&] { Click(Child(portal, "图形按钮1")); }},
+        {"close button", [&] { Click(Child(portal, main_window::kCloseButton)); }},
         {"menu",
          [&] {
              QMenu* popup = PopUpWithButton();
              ASSERT_NE(popup, nullptr);
-             ClickEntry(popup, Entry(popup, U("退出")));
+             ClickEntry(popup, Entry(popup, U(main_window::kExitEntry)));
          }},
         {"desktop", [&] { EXPECT_FALSE(portal->close()); }},
     };
@@ -80,7 +80,7 @@ TEST_F(ClosingTest, EveryWayOfClosingThePortalAsksFirst) {
         QString title;
         driver.Expect(IsWindowNamed("ExitConfirmWindow"), [&](QWidget* modal) {
             title = modal->windowTitle();
-            Click(Child(host.window(WindowId::ExitConfirm), "超级按钮2"));
+            Click(Child(host.window(WindowId::ExitConfirm), exit_window::kCancelButton));
         });
         c.request();
         ASSERT_TRUE(WaitUntil([&] { return driver.finished(); }));
@@ -90,17 +90,19 @@ TEST_F(ClosingTest, EveryWayOfClosingThePortalAsksFirst) {
         EXPECT_EQ(host.window(WindowId::Main), portal);
         EXPECT_EQ(State(), before);
     }
-    EXPECT_EQ(Recorder::Count(WindowId::ExitConfirm, U("超级按钮2")), 3);
+    EXPECT_EQ(Recorder::Count(WindowId::ExitConfirm, U(exit_window::kCancelButton)), 3);
 }
 
-// Confirming is dispatched to its handler (which ends the process, so it is only recorded here;
-// the end-to-end test runs it).
-TEST_F(ClosingTest, ConfirmButtonReachesItsHandler) {
+// Confirming ends the program with exit code 0. The test's process only records the end (the
+// end-to-end tests run the real one), so the dialog is still there to be cancelled.
+TEST_F(ClosingTest, ConfirmEndsTheProgramWithZero) {
     driver.Expect(IsWindowNamed("ExitConfirmWindow"), [&](QWidget*) {
         SkinWindow* exit = host.window(WindowId::ExitConfirm);
-        Click(Child(exit, "超级按钮1"));
-        EXPECT_EQ(Recorder::Count(WindowId::ExitConfirm, U("超级按钮1")), 1);
-        Click(Child(exit, "超级按钮2"));
+        EXPECT_TRUE(host.testProcess().ExitCodes().empty());
+        Click(Child(exit, exit_window::kConfirmButton));
+        EXPECT_EQ(Recorder::Count(WindowId::ExitConfirm, U(exit_window::kConfirmButton)), 1);
+        EXPECT_EQ(host.testProcess().ExitCodes(), std::vector<int>{0});
+        Click(Child(exit, exit_window::kCancelButton));
     });
     host.LoadWindowModal(ExitConfirmWindowDefinition());
     EXPECT_TRUE(driver.acted());

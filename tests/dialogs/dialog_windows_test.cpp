@@ -18,9 +18,9 @@ namespace {
 
 const QColor kLinkBlue(0, 136, 255);
 
+// What the host gave a control's widget besides its place (ExpectPlacedAsDefined checks that).
 struct ControlCase {
-    const char* name;
-    QRect geometry;
+    std::string_view name;
     const char* caption = nullptr;  // labels, push buttons, edit box
     std::optional<QColor> color{};  // labels: text colour
     int fontPixels = 0;             // 0: the default font
@@ -50,10 +50,9 @@ QString CaptionOf(QWidget* widget) {
 
 void ExpectControls(SkinWindow* window, std::span<const ControlCase> cases) {
     for (const ControlCase& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(U(c.name).toStdString());
         QWidget* widget = Child(window, c.name);
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->geometry(), c.geometry);
         EXPECT_TRUE(widget->isVisible());
         if (c.caption) {
             EXPECT_EQ(CaptionOf(widget), U(c.caption));
@@ -80,9 +79,9 @@ void ExpectControls(SkinWindow* window, std::span<const ControlCase> cases) {
 
 // A dialog is a frameless application-modal window of its definition's size, over the portal's
 // centre.
-void ExpectDialogFrame(SkinWindow* dialog, const SkinWindow* portal, QSize size,
-                       const QString& title) {
-    EXPECT_EQ(dialog->size(), size);
+void ExpectDialogFrame(SkinWindow* dialog, const SkinWindow* portal,
+                       const WindowDefinition& definition, const QString& title) {
+    EXPECT_EQ(dialog->size(), QSize(definition.width, definition.height));
     EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(dialog->windowTitle(), title);
     EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
@@ -103,33 +102,28 @@ using DialogWindowTest = PortalTest;
 TEST_F(DialogWindowTest, AboutWindowAsDefined) {
     const QByteArray siteLink = "http://127.0.0.1:" + QByteArray::number(kTestSitePort);
     const ControlCase cases[] = {
-        {.name = "图形按钮2", .geometry = {350, 1, 31, 21}, .tip = "关闭"},
-        {.name = "图形按钮1", .geometry = {298, 243, 69, 21}, .tip = "确定"},
-        {.name = "透明标签5",
-         .geometry = {16, 152, 160, 16},
+        {.name = about_window::kCloseButton, .tip = "关闭"},
+        {.name = about_window::kOkButton, .tip = "确定"},
+        {.name = about_window::kSiteLabel,
          .caption = siteLink.constData(),
          .color = kLinkBlue,
          .fontPixels = 12,
          .bold = true},
-        {.name = "编辑框1", .geometry = {11, 172, 361, 58}, .caption = kStatement},
-        {.name = "透明标签4",
-         .geometry = {16, 136, 360, 16},
+        {.name = about_window::kNoticeBox, .caption = kStatement},
+        {.name = about_window::kCopyrightLabel,
          .caption = "Copyright (c) Quorin Studio. All Rights Reserved.",
          .color = kLinkBlue,
          .fontPixels = 12,
          .bold = true},
-        {.name = "透明标签3",
-         .geometry = {16, 112, 264, 24},
+        {.name = about_window::kRightsLabel,
          .caption = "Quorin工作室 版权所有  作者QQ：87654321",
          .color = kLinkBlue},
-        {.name = "透明标签2",
-         .geometry = {16, 96, 200, 16},
+        {.name = about_window::kVersionLabel,
          .caption = "Quorin网络电视4 — V4.0.1",
          .color = kLinkBlue,
          .fontPixels = 14,
          .bold = true},
-        {.name = "透明标签1",
-         .geometry = {8, 0, 80, 24},
+        {.name = about_window::kTitleLabel,
          .caption = "关于Quorin",
          .color = QColor(Qt::white),
          .fontPixels = 14,
@@ -138,9 +132,10 @@ TEST_F(DialogWindowTest, AboutWindowAsDefined) {
     driver.Expect(IsWindowNamed("AboutWindow"), [&](QWidget*) {
         SkinWindow* about = host.window(WindowId::About);
         ASSERT_NE(about, nullptr);
-        ExpectDialogFrame(about, portal, {382, 270}, {});
+        ExpectDialogFrame(about, portal, AboutWindowDefinition(), {});
+        ExpectPlacedAsDefined(about, AboutWindowDefinition());
         ExpectControls(about, cases);
-        Click(Child(about, "图形按钮1"));
+        Click(Child(about, about_window::kOkButton));
     });
     host.LoadWindowModal(AboutWindowDefinition());
     EXPECT_TRUE(driver.acted());
@@ -151,7 +146,7 @@ TEST_F(DialogWindowTest, AboutWindowAsDefined) {
 TEST_F(DialogWindowTest, AboutStatementIsReadOnlyButSelectable) {
     driver.Expect(IsWindowNamed("AboutWindow"), [&](QWidget*) {
         SkinWindow* about = host.window(WindowId::About);
-        auto* edit = Child<QPlainTextEdit>(about, "编辑框1");
+        auto* edit = Child<QPlainTextEdit>(about, about_window::kNoticeBox);
         ASSERT_NE(edit, nullptr);
         EXPECT_TRUE(edit->isReadOnly());
         EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
@@ -175,7 +170,7 @@ TEST_F(DialogWindowTest, AboutStatementIsReadOnlyButSelectable) {
         QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(edit->toPlainText(), U(kStatement));
-        Click(Child(about, "图形按钮1"));
+        Click(Child(about, about_window::kOkButton));
     });
     host.LoadWindowModal(AboutWindowDefinition());
     EXPECT_TRUE(driver.acted());
@@ -188,10 +183,10 @@ TEST_F(DialogWindowTest, SecondAboutShowsTheDefinitionAgain) {
     driver.Expect(IsWindowNamed("AboutWindow"), [&](QWidget*) {
         first = host.window(WindowId::About);
         first->setProperty("opened", 1);
-        auto* edit = Child<QPlainTextEdit>(first, "编辑框1");
+        auto* edit = Child<QPlainTextEdit>(first, about_window::kNoticeBox);
         edit->setPlainText(QStringLiteral("changed in the first window"));
         edit->selectAll();
-        Click(Child(first, "图形按钮1"));
+        Click(Child(first, about_window::kOkButton));
     });
     host.LoadWindowModal(AboutWindowDefinition());
     ASSERT_TRUE(driver.acted());
@@ -202,10 +197,10 @@ TEST_F(DialogWindowTest, SecondAboutShowsTheDefinitionAgain) {
         SkinWindow* second = host.window(WindowId::About);
         ASSERT_NE(second, nullptr);
         EXPECT_FALSE(second->property("opened").isValid());
-        auto* edit = Child<QPlainTextEdit>(second, "编辑框1");
+        auto* edit = Child<QPlainTextEdit>(second, about_window::kNoticeBox);
         EXPECT_EQ(edit->toPlainText(), U(kStatement));
         EXPECT_FALSE(edit->textCursor().hasSelection());
-        Click(Child(second, "图形按钮1"));
+        Click(Child(second, about_window::kOkButton));
     });
     host.LoadWindowModal(AboutWindowDefinition());
     EXPECT_TRUE(driver.acted());
@@ -214,23 +209,15 @@ TEST_F(DialogWindowTest, SecondAboutShowsTheDefinitionAgain) {
 
 TEST_F(DialogWindowTest, ExitWindowAsDefined) {
     const ControlCase cases[] = {
-        {.name = "图形按钮9", .geometry = {307, 0, 32, 22}, .tip = "关闭"},
-        {.name = "超级按钮2",
-         .geometry = {192, 120, 71, 23},
-         .caption = "取消退出",
-         .handCursor = true},
-        {.name = "超级按钮1",
-         .geometry = {64, 120, 71, 23},
-         .caption = "确认退出",
-         .handCursor = true},
-        {.name = "透明标签1",
-         .geometry = {72, 80, 192, 24},
+        {.name = exit_window::kCloseButton, .tip = "关闭"},
+        {.name = exit_window::kCancelButton, .caption = "取消退出", .handCursor = true},
+        {.name = exit_window::kConfirmButton, .caption = "确认退出", .handCursor = true},
+        {.name = exit_window::kQuestionLabel,
          .caption = "请您确认是否退出Quorin网络电视？",
          .color = QColor(Qt::black),
          .fontPixels = 12,
          .bold = true},
-        {.name = "透明标签8",
-         .geometry = {8, 0, 88, 24},
+        {.name = exit_window::kTitleLabel,
          .caption = "您确认退出吗？",
          .color = QColor(Qt::white),
          .fontPixels = 12,
@@ -239,9 +226,10 @@ TEST_F(DialogWindowTest, ExitWindowAsDefined) {
     driver.Expect(IsWindowNamed("ExitConfirmWindow"), [&](QWidget*) {
         SkinWindow* exit = host.window(WindowId::ExitConfirm);
         ASSERT_NE(exit, nullptr);
-        ExpectDialogFrame(exit, portal, {339, 204}, U("退出Velmor网络电视"));
+        ExpectDialogFrame(exit, portal, ExitConfirmWindowDefinition(), U("退出Velmor网络电视"));
+        ExpectPlacedAsDefined(exit, ExitConfirmWindowDefinition());
         ExpectControls(exit, cases);
-        for (const char* button : {"超级按钮1", "超级按钮2"})
+        for (std::string_view button : {exit_window::kConfirmButton, exit_window::kCancelButton})
             EXPECT_EQ(Child(exit, button)->focusPolicy(), Qt::StrongFocus) << button;
 
         // The picture is one column wider than the window: it is drawn unscaled and its last
@@ -266,7 +254,7 @@ TEST_F(DialogWindowTest, ExitWindowAsDefined) {
         EXPECT_GT(compared, 339 * 204 / 2);
         EXPECT_EQ(differing, 0);
         EXPECT_EQ(QColor(shot.pixel(338, 100)), QColor(14, 36, 78)) << "no frame on the right";
-        Click(Child(exit, "超级按钮2"));
+        Click(Child(exit, exit_window::kCancelButton));
     });
     host.LoadWindowModal(ExitConfirmWindowDefinition());
     EXPECT_TRUE(driver.acted());

@@ -24,8 +24,8 @@
 
 namespace quorin::testing {
 
-inline QString U(const char* utf8) {
-    return QString::fromUtf8(utf8);
+inline QString U(std::string_view utf8) {
+    return ObjectName(utf8);
 }
 
 // One handler call as the host asked for it.
@@ -36,9 +36,8 @@ struct DispatchRecord {
     bool popupOpen = false;  // a popup menu was still open when the handler was called
 };
 
-// The program's own dispatch, with every call recorded. The exit confirmation's OK ends the
-// process, so that one is only recorded here (the end-to-end tests run it for real); so are
-// the sources a test puts in `held`.
+// The program's own dispatch, with every call recorded. The sources a test puts in `held` are
+// only recorded.
 struct Recorder {
     static inline std::vector<DispatchRecord> calls;
     static inline QStringList held;
@@ -51,8 +50,7 @@ struct Recorder {
     static bool Dispatch(UiHost& host, WindowId window, std::string_view source, Event event) {
         const QString name = FromGbk(source);
         calls.push_back({window, name, event, QApplication::activePopupWidget() != nullptr});
-        const bool endsTheProcess = window == WindowId::ExitConfirm && name == U("超级按钮1");
-        if (endsTheProcess || held.contains(name)) return true;
+        if (held.contains(name)) return true;
         return quorin::Dispatch(host, window, source, event);
     }
 
@@ -125,7 +123,7 @@ class ModalDriver {
     bool rescued_ = false;
 };
 
-inline std::function<bool(QWidget*)> IsWindowNamed(const char* name) {
+inline std::function<bool(QWidget*)> IsWindowNamed(std::string_view name) {
     return [name = U(name)](QWidget* widget) { return widget->objectName() == name; };
 }
 
@@ -134,7 +132,7 @@ inline bool IsMessageBox(QWidget* widget) {
 }
 
 template <typename T = QWidget>
-T* Child(const QWidget* window, const char* name) {
+T* Child(const QWidget* window, std::string_view name) {
     return window ? window->findChild<T*>(U(name)) : nullptr;
 }
 
@@ -175,8 +173,10 @@ class PortalTest : public ::testing::Test {
         portal = host.window(WindowId::Main);
         ASSERT_NE(portal, nullptr);
         ASSERT_TRUE(WaitUntil([&] {
-            return Child<QLabel>(portal, "透明标签3")->text().endsWith(U("人与您同在"));
-        })) << Child<QLabel>(portal, "透明标签3")->text().toStdString();
+            return Child<QLabel>(portal, main_window::kCountLabel)
+                ->text()
+                .endsWith(U("人与您同在"));
+        })) << Child<QLabel>(portal, main_window::kCountLabel)->text().toStdString();
     }
 
     void TearDown() override { driver.Stop(); }
@@ -185,7 +185,7 @@ class PortalTest : public ::testing::Test {
 
     // Pops the menu up with the title button, at a cursor put on that button.
     QMenu* PopUpWithButton() {
-        QWidget* button = Child(portal, "图形按钮3");
+        QWidget* button = Child(portal, main_window::kMenuButton);
         const QPoint cursor = button->mapToGlobal(button->rect().center());
         QCursor::setPos(cursor);
         if (!WaitUntil([&] { return QCursor::pos() == cursor; }, 5000)) return nullptr;
@@ -213,8 +213,9 @@ class PortalTest : public ::testing::Test {
     };
     PortalState State() const {
         PortalState state;
-        state.tab = Child<SkinTabControl>(portal, "高级选择夹1")->tabBar()->currentIndex();
-        for (const char* name : {"透明标签1", "透明标签2", "透明标签3", "透明标签4"})
+        state.tab = Child<SkinTabControl>(portal, main_window::kTabs)->tabBar()->currentIndex();
+        for (std::string_view name : {main_window::kTitleLabel, main_window::kCountCaptionLabel,
+                                      main_window::kCountLabel, main_window::kNoticeLabel})
             state.labels << Child<QLabel>(portal, name)->text();
         state.visible = portal->isVisible();
         return state;

@@ -13,9 +13,9 @@ namespace {
 using TitleButtonsTest = PortalTest;
 
 TEST_F(TitleButtonsTest, MinimiseAndRestoreKeepThePortal) {
-    Child<SkinTabControl>(portal, "高级选择夹1")->tabBar()->setCurrentIndex(2);
+    Child<SkinTabControl>(portal, main_window::kTabs)->tabBar()->setCurrentIndex(2);
     const PortalState before = State();
-    Click(Child(portal, "图形按钮2"));
+    Click(Child(portal, main_window::kMinimizeButton));
     EXPECT_TRUE(WaitUntil([&] { return portal->isMinimized(); }, 5000));
     EXPECT_TRUE(portal->windowState().testFlag(Qt::WindowMinimized));
     EXPECT_EQ(host.window(WindowId::Main), portal);
@@ -24,7 +24,7 @@ TEST_F(TitleButtonsTest, MinimiseAndRestoreKeepThePortal) {
     EXPECT_TRUE(WaitUntil([&] { return !portal->isMinimized() && portal->isVisible(); }, 5000));
     EXPECT_EQ(State(), before);
     // Tab index 2 is the third page, 广告赞助.
-    EXPECT_TRUE(Child<QWebEngineView>(portal, "超文本浏览框3")->isVisible())
+    EXPECT_TRUE(Child<QWebEngineView>(portal, main_window::kSponsorsView)->isVisible())
         << "the third page no longer shows";
 }
 
@@ -58,7 +58,7 @@ TEST_F(TitleButtonsTest, HomeButtonOpensTheHomePageInTheBrowser) {
                          [&navigations] { ++navigations; });
     }
 
-    Click(Child(portal, "图形按钮4"));
+    Click(Child(portal, main_window::kHomeButton));
     // Anything the click set off in the web views has time to show.
     WaitUntil([] { return false; }, 500);
     QDesktopServices::unsetUrlHandler(QStringLiteral("http"));

@@ -60,9 +60,9 @@ const std::string kTitle(site::kTitleUtf8);
 const std::string kCount = std::to_string(site::kCounterStart[0] + 1) + "人与您同在";
 const std::string kNoCount = "0人与您同在";
 
-const QString kNoticeLabel = QStringLiteral("透明标签4");
-const QString kTitleLabel = QStringLiteral("透明标签1");
-const QString kCountLabel = QStringLiteral("透明标签3");
+const QString kNoticeLabel = testing::ObjectName(main_window::kNoticeLabel);
+const QString kTitleLabel = testing::ObjectName(main_window::kTitleLabel);
+const QString kCountLabel = testing::ObjectName(main_window::kCountLabel);
 
 // A field of /proc/self/status in KiB ("VmRSS", "VmHWM"), or -1.
 long StatusKiB(const std::string& field) {

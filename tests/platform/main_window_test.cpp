@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <set>
 
+#include "platform/qt/gbk.h"
 #include "platform/qt/qt_ui_host.h"
 #include "tests/platform/gui_testing.h"
 #include "tests/platform/test_host.h"
@@ -19,7 +20,9 @@ namespace quorin {
 namespace {
 
 using testing::DispatchExceptCreation;
+using testing::ExpectPlacedAsDefined;
 using testing::kTestSitePort;
+using testing::ObjectName;
 using testing::WaitUntil;
 
 class MainWindowTest : public ::testing::Test {
@@ -37,60 +40,32 @@ class MainWindowTest : public ::testing::Test {
 };
 
 TEST_F(MainWindowTest, IsAFramelessWindowOfItsPictureSize) {
-    EXPECT_EQ(window->size(), QSize(698, 498));
+    EXPECT_EQ(window->size(), QSize(MainWindowDefinition().width, MainWindowDefinition().height));
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Quorin网络电视4"));
     EXPECT_FALSE(window->windowIcon().isNull());
     EXPECT_TRUE(window->isVisible());
 }
 
-// Geometry relative to the window, or to the tab control for the web views on its pages.
+// Every control where its definition puts it, the labels with their captions as plain text,
+// and the timer (period 0) never started.
 TEST_F(MainWindowTest, ControlsAsDefined) {
-    struct Case {
-        const char* name;
-        QRect geometry;
-        bool shown;
-        QString caption;
-    };
-    const Case cases[] = {
-        {"透明标签4", {96, 472, 472, 24}, true, QStringLiteral("公告：")},
-        {"透明标签3", {624, 472, 72, 24}, true, QStringLiteral("透明标签")},
-        {"透明标签2", {576, 472, 48, 24}, true, QStringLiteral("当前有：")},
-        {"透明标签1", {8, 0, 296, 24}, true, QStringLiteral("Quorin网络电视4")},
-        {"按钮1", {648, 472, 48, 24}, false, {}},
-        {"超文本浏览框5", {1, 23, 696, 420}, true, {}},
-        {"超文本浏览框4", {1, 23, 696, 420}, true, {}},
-        {"超文本浏览框3", {1, 23, 697, 420}, true, {}},
-        {"超文本浏览框2", {1, 23, 697, 420}, true, {}},
-        {"超文本浏览框1", {1, 23, 697, 420}, true, {}},
-        {"高级选择夹1", {0, 22, 696, 444}, true, {}},
-        {"图形按钮4", {575, 2, 19, 18}, true, {}},
-        {"图形按钮3", {596, 2, 19, 18}, true, {}},
-        {"图形按钮2", {622, 2, 19, 18}, true, {}},
-        {"图形按钮1", {666, 1, 31, 21}, true, {}},
-    };
-    auto* tabs = window->findChild<SkinTabControl*>(QStringLiteral("高级选择夹1"));
-    ASSERT_NE(tabs, nullptr);
-    for (const Case& c : cases) {
-        const QString name = QString::fromUtf8(c.name);
-        auto* widget = window->findChild<QWidget*>(name);
-        ASSERT_NE(widget, nullptr) << c.name;
-        const QWidget* frame =
-            qobject_cast<QWebEngineView*>(widget) ? static_cast<QWidget*>(tabs) : window;
-        EXPECT_EQ(QRect(widget->mapTo(frame, QPoint(0, 0)), widget->size()), c.geometry) << c.name;
-        EXPECT_EQ(!widget->isHidden(), c.shown) << c.name;
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            EXPECT_EQ(label->text(), c.caption) << c.name;
-            EXPECT_EQ(label->textFormat(), Qt::PlainText) << c.name;
-        }
+    const WindowDefinition& definition = MainWindowDefinition();
+    ExpectPlacedAsDefined(window, definition);
+    for (const ControlDefinition& control : definition.controls) {
+        if (control.kind != ControlKind::Label) continue;
+        auto* label = window->findChild<QLabel*>(FromGbk(control.name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), FromGbk(control.caption));
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
     }
-    auto* timer = window->findChild<QTimer*>(QStringLiteral("时钟1"));
+    auto* timer = window->findChild<QTimer*>(ObjectName(main_window::kCountTimer));
     ASSERT_NE(timer, nullptr);
     EXPECT_FALSE(timer->isActive());
 }
 
 TEST_F(MainWindowTest, TabsKeepTheirSpacesAndOpenOnTheLivePage) {
-    auto* tabs = window->findChild<SkinTabControl*>(QStringLiteral("高级选择夹1"));
+    auto* tabs = window->findChild<SkinTabControl*>(ObjectName(main_window::kTabs));
     ASSERT_NE(tabs, nullptr);
     const QStringList expected = {QStringLiteral(" 直播窗口 "), QStringLiteral(" 节目预告 "),
                                   QStringLiteral(" 广告赞助 "), QStringLiteral(" 最新公告 "),
@@ -99,10 +74,11 @@ TEST_F(MainWindowTest, TabsKeepTheirSpacesAndOpenOnTheLivePage) {
     for (int i = 0; i < tabs->tabBar()->count(); ++i) captions << tabs->tabBar()->tabText(i);
     EXPECT_EQ(captions, expected);
     EXPECT_EQ(tabs->tabBar()->currentIndex(), 0);
-    auto* live = window->findChild<QWebEngineView*>(QStringLiteral("超文本浏览框2"));
+    auto* live = window->findChild<QWebEngineView*>(ObjectName(main_window::kLiveView));
     ASSERT_NE(live, nullptr);
     EXPECT_TRUE(live->isVisible());
-    EXPECT_FALSE(window->findChild<QWebEngineView*>(QStringLiteral("超文本浏览框1"))->isVisible());
+    EXPECT_FALSE(
+        window->findChild<QWebEngineView*>(ObjectName(main_window::kGuideView))->isVisible());
     // Every tab caption fits its tab: nothing is elided or clipped.
     for (int i = 0; i < tabs->tabBar()->count(); ++i)
         EXPECT_LE(tabs->tabBar()->tabRect(i).right(), tabs->width()) << i;
@@ -110,7 +86,7 @@ TEST_F(MainWindowTest, TabsKeepTheirSpacesAndOpenOnTheLivePage) {
 
 // The pointer over an image button shows its mouse-over picture; away from it, the normal one.
 TEST_F(MainWindowTest, ImageButtonsShowTheirMouseOverPicture) {
-    auto* close = window->findChild<ImageButton*>(QStringLiteral("图形按钮1"));
+    auto* close = window->findChild<ImageButton*>(ObjectName(main_window::kCloseButton));
     ASSERT_NE(close, nullptr);
     const QImage normal =
         QImage(QStringLiteral(":/assets/close_normal.bmp")).convertToFormat(QImage::Format_RGB32);

@@ -39,23 +39,22 @@ class CountLabelTest : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto controls = MainWindowDefinition().controls;
-        const auto count = std::ranges::find_if(controls, [](const ControlDefinition& control) {
-            return control.kind == ControlKind::Label && control.left == 624 && control.top == 472;
+        const QString countLabel = testing::ObjectName(main_window::kCountLabel);
+        const auto count = std::ranges::find_if(controls, [&](const ControlDefinition& control) {
+            return FromGbk(control.name) == countLabel;
         });
         ASSERT_NE(count, controls.end());
         definition = MainWindowDefinition();
         definition.controls = std::span(&*count, 1);
-        countName = count->name;
         definition.menu = {};
-        labelName = QString::fromUtf8("透明标签3");
+        countName = count->name;
         host.LoadWindow(definition);
-        label = host.window(WindowId::Main)->findChild<QLabel*>(labelName);
+        label = host.window(WindowId::Main)->findChild<QLabel*>(countLabel);
         ASSERT_NE(label, nullptr);
     }
 
     WindowDefinition definition;
-    std::string_view countName;
-    QString labelName;
+    std::string_view countName;  // as the host is given it: GBK
     ObservedHost host{&DispatchNothing};
     QLabel* label = nullptr;
 };
