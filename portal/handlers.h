@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "app/text.h"
 
@@ -17,6 +19,15 @@ void OnCountTimer(UiHost& host);
 void OnCountButtonClicked(UiHost& host);
 void CountWorker(UiHost& host);
 Text ExtractCounterValue(const Text& page);
+
+// The message a help or sponsor entry of the popup menu shows; the contact details in the
+// texts are this build's site constants. Texts break lines with "\r\n".
+struct MenuMessage {
+    std::string_view entry;  // the menu entry (control_names.h)
+    const char* title;
+    const char* text;
+};
+std::span<const MenuMessage> MenuMessages();
 
 // Title buttons, popup menu and information messages.
 void OnMenuSkinEvent(UiHost& host, std::int32_t, std::int32_t);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "app/control_names.h"
 #include "app/site.h"
 #include "platform/ui_host.h"
 #include "portal/handlers.h"
@@ -6,27 +7,24 @@
 namespace quorin {
 namespace {
 
-// Each message is one compiled-in constant; the contact details are part of it.
-struct Message {
-    const char* title;
-    const char* text;
-};
-
 // clang-format off
-constexpr Message kQqGroupHelp{"Q群帮助",
-    "请加入官方Q群,已达到最好的服务！\r\n\r\n官方QQ群：" QUORIN_CHAT_GROUP_NUMBER};
-constexpr Message kMailHelp{"邮箱帮助",
-    "如有任何问题，可发邮件到作者邮箱！\r\n\r\n" QUORIN_MAIL_ADDRESS_1 " 或 " QUORIN_MAIL_ADDRESS_2};
-constexpr Message kForumHelp{"论坛帮助",
-    "Quorin官方论坛地址：\r\n\r\nhttp://" QUORIN_FORUM_HOST};
-constexpr Message kTenpaySponsor{"温馨提示",
-    "大家可以使用腾讯财付通赞助我们！\r\n\r\n财付通账号：" QUORIN_AUTHOR_ACCOUNT_NUMBER " ，谢谢你们的支持！"};
-constexpr Message kAdClickSponsor{"温馨提示",
-    "请大家到广告区点击广告赞助我们\r\n\r\n谢谢你们的支持！"};
+constexpr MenuMessage kMessages[] = {
+    {main_window::kQqGroupHelpEntry, "Q群帮助",
+     "请加入官方Q群,已达到最好的服务！\r\n\r\n官方QQ群：" QUORIN_CHAT_GROUP_NUMBER},
+    {main_window::kMailHelpEntry, "邮箱帮助",
+     "如有任何问题，可发邮件到作者邮箱！\r\n\r\n" QUORIN_MAIL_ADDRESS_1 " 或 " QUORIN_MAIL_ADDRESS_2},
+    {main_window::kForumHelpEntry, "论坛帮助",
+     "Quorin官方论坛地址：\r\n\r\nhttp://" QUORIN_FORUM_HOST},
+    {main_window::kTenpaySponsorEntry, "温馨提示",
+     "大家可以使用腾讯财付通赞助我们！\r\n\r\n财付通账号：" QUORIN_AUTHOR_ACCOUNT_NUMBER " ，谢谢你们的支持！"},
+    {main_window::kAdClickSponsorEntry, "温馨提示",
+     "请大家到广告区点击广告赞助我们\r\n\r\n谢谢你们的支持！"},
+};
 // clang-format on
 
-void Show(UiHost& host, const Message& message) {
-    host.ShowMessage(message.text, 0, message.title);
+void Show(UiHost& host, std::string_view entry) {
+    for (const MenuMessage& message : kMessages)
+        if (message.entry == entry) host.ShowMessage(message.text, 0, message.title);
 }
 
 }  // namespace
@@ -37,26 +35,30 @@ void OnHomeButtonClicked(UiHost& host) {
     host.OpenUrlInBrowser("http://" QUORIN_HOME_SITE_HOST);
 }
 void OnMenuButtonClicked(UiHost& host) {
-    host.PopupMenu(WindowId::Main, "文件");
+    host.PopupMenu(WindowId::Main, main_window::kMenu);
 }
 void OnMinimizeButtonClicked(UiHost& host) {
     host.MinimizeWindow(WindowId::Main);
 }
 
+std::span<const MenuMessage> MenuMessages() {
+    return kMessages;
+}
+
 void OnMenuQqGroupHelp(UiHost& host) {
-    Show(host, kQqGroupHelp);
+    Show(host, main_window::kQqGroupHelpEntry);
 }
 void OnMenuMailHelp(UiHost& host) {
-    Show(host, kMailHelp);
+    Show(host, main_window::kMailHelpEntry);
 }
 void OnMenuForumHelp(UiHost& host) {
-    Show(host, kForumHelp);
+    Show(host, main_window::kForumHelpEntry);
 }
 void OnMenuTenpaySponsor(UiHost& host) {
-    Show(host, kTenpaySponsor);
+    Show(host, main_window::kTenpaySponsorEntry);
 }
 void OnMenuAdClickSponsor(UiHost& host) {
-    Show(host, kAdClickSponsor);
+    Show(host, main_window::kAdClickSponsorEntry);
 }
 
 }  // namespace quorin

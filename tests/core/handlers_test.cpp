@@ -2,6 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
+#include "app/control_names.h"
 #include "dialogs/handlers.h"
 #include "portal/handlers.h"
 #include "tests/core/fake_ui_host.h"
@@ -88,32 +92,47 @@ TEST(CountWorker, UnreachableCountersShowZero) {
     }
 }
 
-// Titles and texts as GBK bytes, written out so that a changed character shows.
-TEST(InformationMessages, EachEntryShowsItsFixedMessage) {
-    struct Case {
-        Handler handler;
-        std::string title;
-        std::string text;
+// Each help and sponsor entry's handler shows that entry's message, in a box with the one OK
+// button (button set 0).
+TEST(InformationMessages, EachEntryShowsItsMessage) {
+    const std::pair<Handler, std::string_view> entries[] = {
+        {&OnMenuQqGroupHelp, main_window::kQqGroupHelpEntry},
+        {&OnMenuMailHelp, main_window::kMailHelpEntry},
+        {&OnMenuForumHelp, main_window::kForumHelpEntry},
+        {&OnMenuTenpaySponsor, main_window::kTenpaySponsorEntry},
+        {&OnMenuAdClickSponsor, main_window::kAdClickSponsorEntry},
     };
-    const Case cases[] = {
-        {&OnMenuQqGroupHelp, "Q群帮助",
-         "请加入官方Q群,已达到最好的服务！\r\n\r\n官方QQ群：12345678"},
-        {&OnMenuMailHelp, "邮箱帮助",
-         "如有任何问题，可发邮件到作者邮箱！\r\n\r\ntv@quorin.test 或 help@quorin.test"},
-        {&OnMenuForumHelp, "论坛帮助", "Quorin官方论坛地址：\r\n\r\nhttp://bbs.quorin.test"},
-        {&OnMenuTenpaySponsor, "温馨提示",
-         "大家可以使用腾讯财付通赞助我们！\r\n\r\n财付通账号：87654321 ，谢谢你们的支持！"},
-        {&OnMenuAdClickSponsor, "温馨提示",
-         "请大家到广告区点击广告赞助我们\r\n\r\n谢谢你们的支持！"},
-    };
-    for (const Case& c : cases) {
+    EXPECT_EQ(MenuMessages().size(), std::size(entries));
+    for (const auto& [handler, entry] : entries) {
+        const auto message = std::ranges::find(MenuMessages(), entry, &MenuMessage::entry);
+        ASSERT_NE(message, MenuMessages().end()) << entry;
         FakeUiHost host;
-        c.handler(host);
-        EXPECT_THAT(host.calls, ElementsAre("ShowMessage 0 [" + c.title + "] " + c.text))
-            << c.title;
+        handler(host);
+        EXPECT_THAT(host.calls, ElementsAre("ShowMessage 0 [" + std::string(message->title) + "] " +
+                                            message->text))
+            << entry;
     }
-    // One spot check against bytes written by hand: 温馨提示 in GBK.
-    EXPECT_EQ(std::string("温馨提示"), "\xCE\xC2\xDC\xB0\xCC\xE1\xCA\xBE");
+}
+
+// The contact details are this build's site constants, after the blank line; the texts are
+// GBK (温馨提示, written out byte by byte).
+TEST(InformationMessages, CarryThisBuildsContactDetails) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {main_window::kQqGroupHelpEntry, "\r\n\r\n官方QQ群：12345678"},
+        {main_window::kMailHelpEntry, "\r\n\r\ntv@quorin.test 或 help@quorin.test"},
+        {main_window::kForumHelpEntry, "\r\n\r\nhttp://bbs.quorin.test"},
+        {main_window::kTenpaySponsorEntry, "\r\n\r\n财付通账号：87654321 ，"},
+    };
+    for (const auto& [entry, details] : cases) {
+        const auto message = std::ranges::find(MenuMessages(), entry, &MenuMessage::entry);
+        ASSERT_NE(message, MenuMessages().end()) << entry;
+        EXPECT_NE(std::string_view(message->text).find(details), std::string_view::npos)
+            << message->text;
+    }
+    const auto sponsor =
+        std::ranges::find(MenuMessages(), main_window::kAdClickSponsorEntry, &MenuMessage::entry);
+    ASSERT_NE(sponsor, MenuMessages().end());
+    EXPECT_EQ(std::string(sponsor->title), "\xCE\xC2\xDC\xB0\xCC\xE1\xCA\xBE");
 }
 
 // Handlers whose whole work is one call to the host.

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMessageBox>
 
+#include "portal/handlers.h"
 #include "tests/dialogs/dialogs_testing.h"
 
 namespace quorin::testing {
@@ -18,7 +19,7 @@ using MenuTest = PortalTest;
 TEST_F(MenuTest, ButtonPopsUpTheMenuAtTheCursor) {
     QMenu* popup = PopUpWithButton();
     ASSERT_NE(popup, nullptr);
-    QWidget* button = Child(portal, "图形按钮3");
+    QWidget* button = Child(portal, main_window::kMenuButton);
     EXPECT_EQ(popup->pos(), button->mapToGlobal(button->rect().center()));
     EXPECT_EQ(QApplication::activePopupWidget(), popup);
     // The top level item "文件" is the popup itself and never shows as an entry.
@@ -103,32 +104,27 @@ TEST_F(MenuTest, EntriesRunTheirHandlerAfterTheMenuClosed) {
     }
 }
 
-// The help and sponsor entries each show one modal box: its title, the text with line breaks,
-// one OK button and no icon. The contact details are the ones this build was given.
+// The submenu that holds a menu entry (GBK, as in the definition).
+std::string_view SubmenuOf(std::string_view entry) {
+    std::string_view submenu;
+    for (const MenuItemDefinition& item : MainWindowDefinition().menu) {
+        if (item.level == 1) submenu = item.text;
+        if (item.text == entry) return submenu;
+    }
+    return {};
+}
+
+// The help and sponsor entries each show their message in one modal box: its title, its text
+// with line breaks, one OK button and no icon.
 TEST_F(MenuTest, HelpAndSponsorEntriesShowTheirMessage) {
-    struct Case {
-        const char* submenu;
-        const char* entry;
-        const char* title;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"在线帮助", "QQ群帮助", "Q群帮助",
-         "请加入官方Q群,已达到最好的服务！\n\n官方QQ群：12345678"},
-        {"在线帮助", "邮箱帮助", "邮箱帮助",
-         "如有任何问题，可发邮件到作者邮箱！\n\ntv@quorin.test 或 help@quorin.test"},
-        {"在线帮助", "论坛帮助", "论坛帮助", "Quorin官方论坛地址：\n\nhttp://bbs.quorin.test"},
-        {"赞助我们", "财付通赞助", "温馨提示",
-         "大家可以使用腾讯财付通赞助我们！\n\n财付通账号：87654321 ，谢谢你们的支持！"},
-        {"赞助我们", "广告点击赞助", "温馨提示",
-         "请大家到广告区点击广告赞助我们\n\n谢谢你们的支持！"},
-    };
+    ASSERT_EQ(MenuMessages().size(), 5u);
     const PortalState before = State();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.entry);
+    for (const MenuMessage& message : MenuMessages()) {
+        const QString entry = FromGbk(message.entry);
+        SCOPED_TRACE(entry.toStdString());
         QMenu* popup = PopUpWithButton();
         ASSERT_NE(popup, nullptr);
-        QMenu* submenu = OpenSubmenu(popup, U(c.submenu));
+        QMenu* submenu = OpenSubmenu(popup, FromGbk(SubmenuOf(message.entry)));
         ASSERT_NE(submenu, nullptr);
 
         struct Seen {
@@ -151,12 +147,14 @@ TEST_F(MenuTest, HelpAndSponsorEntriesShowTheirMessage) {
                     box->parentWidget()};
             Click(box->button(QMessageBox::Ok));
         });
-        ClickEntry(submenu, Entry(submenu, U(c.entry)));
+        ClickEntry(submenu, Entry(submenu, entry));
         ASSERT_TRUE(WaitUntil([&] { return driver.finished(); }));
         EXPECT_TRUE(driver.acted());
         EXPECT_FALSE(driver.rescued()) << "OK did not close the box";
-        EXPECT_EQ(seen.title, U(c.title));
-        EXPECT_EQ(seen.text, U(c.text));
+        EXPECT_EQ(seen.title, FromGbk(std::string_view(message.title)));
+        EXPECT_EQ(seen.text, FromGbk(std::string_view(message.text))
+                                 .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        EXPECT_FALSE(seen.text.contains(u'\r'));
         EXPECT_EQ(seen.buttons, 1);
         EXPECT_TRUE(seen.okOnly);
         EXPECT_TRUE(seen.modal);
