@@ -25,7 +25,7 @@ TEST(Dispatch, RunsTheBoundHandler) {
     // clang-format off
     const Case cases[] = {
         {WindowId::Main,        kHomeButton,                 Event::Clicked,       {"OpenUrlInBrowser http://home.quorin.test"}},
-        {WindowId::Main,        kMenuButton,                 Event::Clicked,       {"PopupMenu MainWindow 文件"}},
+        {WindowId::Main,        kMenuButton,                 Event::Clicked,       {"PopupMenu MainWindow " + std::string(kMenu)}},
         {WindowId::Main,        kMinimizeButton,             Event::Clicked,       {"MinimizeWindow MainWindow"}},
         {WindowId::Main,        kCloseButton,                Event::Clicked,       {"LoadWindowModal ExitConfirmWindow"}},
         {WindowId::Main,        kExitEntry,                  Event::Clicked,       {"LoadWindowModal ExitConfirmWindow"}},

@@ -16,6 +16,11 @@ namespace {
 using ::testing::ElementsAre;
 using testing::FakeUiHost;
 
+// How the fake host records a text set on the main window's control.
+std::string SetText(std::string_view control, std::string_view text) {
+    return "SetControlText MainWindow " + std::string(control) + " " + std::string(text);
+}
+
 constexpr char kNotice[] = "http://127.0.0.1:18797/go.txt";
 constexpr char kTitle[] = "http://127.0.0.1:18797/bt.txt";
 constexpr char kCounter3[] = "http://127.0.0.1:18797/count/count.asp?id=3";
@@ -30,9 +35,9 @@ TEST(MainWindowCreated, ShowsTheSiteLinesThenStartsTheCount) {
     EXPECT_THAT(
         host.calls,
         ElementsAre(std::string("HttpReadFile ") + kNotice, "BytesToText 今晚八点直播",
-                    "SetControlText MainWindow 透明标签4 今晚八点直播",
+                    SetText(main_window::kNoticeLabel, "今晚八点直播"),
                     std::string("HttpReadFile ") + kTitle, "BytesToText Quorin网络电视\r\n",
-                    "SetControlText MainWindow 透明标签1 Quorin网络电视\r\n", "StartThread"));
+                    SetText(main_window::kTitleLabel, "Quorin网络电视\r\n"), "StartThread"));
 }
 
 // An unreachable site empties both labels (their captions are replaced, not kept) and the
@@ -41,16 +46,16 @@ TEST(MainWindowCreated, SiteDownEmptiesBothLabels) {
     FakeUiHost host;
     OnMainWindowCreated(host);
     EXPECT_THAT(host.calls, ElementsAre(std::string("HttpReadFile ") + kNotice, "BytesToText ",
-                                        "SetControlText MainWindow 透明标签4 ",
+                                        SetText(main_window::kNoticeLabel, ""),
                                         std::string("HttpReadFile ") + kTitle, "BytesToText ",
-                                        "SetControlText MainWindow 透明标签1 ", "StartThread"));
+                                        SetText(main_window::kTitleLabel, ""), "StartThread"));
 }
 
 TEST(MainWindowCreated, NoticeEndsAtAZeroByte) {
     FakeUiHost host;
     host.site[kNotice] = Bytes("前半\0后半", 9);
     OnMainWindowCreated(host);
-    EXPECT_EQ(host.calls[2], "SetControlText MainWindow 透明标签4 前半");
+    EXPECT_EQ(host.calls[2], SetText(main_window::kNoticeLabel, "前半"));
 }
 
 std::string CounterPage(std::string_view count) {
@@ -72,7 +77,7 @@ TEST(CountWorker, RequestsTheThreeCountersAndShowsTheSecond) {
                     "BytesToText " + CounterPage("890"), std::string("HttpReadFile ") + kCounter1,
                     "BytesToText " + CounterPage("0042"), std::string("HttpReadFile ") + kCounter2,
                     "BytesToText " + CounterPage("56789"), "YieldToEvents",
-                    "SetControlText MainWindow 透明标签3 42人与您同在"));
+                    SetText(main_window::kCountLabel, "42人与您同在")));
 }
 
 TEST(CountWorker, UnreachableCountersShowZero) {
@@ -88,7 +93,7 @@ TEST(CountWorker, UnreachableCountersShowZero) {
         FakeUiHost host;
         for (const std::string& url : c.answering) host.site[url] = CounterPage("77");
         CountWorker(host);
-        EXPECT_EQ(host.calls.back(), "SetControlText MainWindow 透明标签3 0人与您同在") << c.name;
+        EXPECT_EQ(host.calls.back(), SetText(main_window::kCountLabel, "0人与您同在")) << c.name;
     }
 }
 
@@ -143,7 +148,7 @@ TEST(Handlers, TitleButtonsAndDialogs) {
     };
     const Case cases[] = {
         {&OnHomeButtonClicked, "OpenUrlInBrowser http://home.quorin.test"},
-        {&OnMenuButtonClicked, "PopupMenu MainWindow 文件"},
+        {&OnMenuButtonClicked, "PopupMenu MainWindow " + std::string(main_window::kMenu)},
         {&OnMinimizeButtonClicked, "MinimizeWindow MainWindow"},
         {&OnMenuAbout, "LoadWindowModal AboutWindow"},
         {&OnAboutOkClicked, "CloseWindow AboutWindow"},
