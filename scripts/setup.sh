@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-webengine-dev qt6-translations-l10n libcurl4-openssl-dev
     libgtest-dev libgmock-dev libcpp-httplib-dev
     xvfb xauth libgl1-mesa-dri xdotool imagemagick x11-utils procps
+    ffmpeg dbus-bin python3-dbus python3-gi
     fonts-wqy-microhei
     dpkg-dev desktop-file-utils appstream python3
     clang libclang-rt-14-dev clang-format

@@ -77,28 +77,22 @@ const std::string& Live() {
     static const std::string page = Page("直播频道 - Quorin网络电视", "#141a2e", "#3a1c4a", R"CSS(
 body{background:#0d1120;color:#d8def0}
 main{display:flex;gap:12px}
-.player{position:relative;width:440px;height:262px;border-radius:6px;overflow:hidden;
- background:radial-gradient(circle at 50% 42%,#2b3a67 0,#141b33 55%,#070a14 100%);
+.player{position:relative;width:440px;height:248px;border-radius:6px;overflow:hidden;background:#000;
  box-shadow:0 0 0 1px #2a3352,0 6px 18px rgba(0,0,0,.5)}
+.player video{display:block;width:100%;height:100%;object-fit:contain;background:#000}
 .live{position:absolute;left:12px;top:12px;display:flex;align-items:center;gap:6px;padding:2px 10px 2px 8px;
  border-radius:3px;background:#e62e3d;color:#fff;font:bold 12px/18px Arial,sans-serif;letter-spacing:2px;
  animation:glow 1.6s ease-in-out infinite}
 .live i{width:8px;height:8px;border-radius:50%;background:#fff;animation:blink 1s steps(2,start) infinite}
+.live span{letter-spacing:0;font-weight:normal}
 @keyframes blink{to{visibility:hidden}}
 @keyframes glow{0%,100%{box-shadow:0 0 0 0 rgba(230,46,61,.7)}50%{box-shadow:0 0 0 6px rgba(230,46,61,0)}}
 .hd{position:absolute;right:12px;top:12px;font:bold 11px/18px Arial,sans-serif;padding:0 6px;
- border:1px solid #8fa2d8;border-radius:3px;color:#c9d4f5}
-.play{position:absolute;left:50%;top:44%;width:64px;height:64px;margin:-32px 0 0 -32px;border-radius:50%;
- background:rgba(255,255,255,.12);border:2px solid rgba(255,255,255,.55)}
-.play:after{content:"";position:absolute;left:25px;top:18px;border-style:solid;border-width:13px 0 13px 20px;
- border-color:transparent transparent transparent #fff}
-.now{position:absolute;left:0;right:0;bottom:0;padding:26px 14px 10px;
- background:linear-gradient(transparent,rgba(0,0,0,.85))}
-.now b{display:block;font-size:15px;color:#fff}
-.now span{font-size:12px;color:#9fb0d8}
-.bar{height:3px;margin-top:7px;border-radius:2px;background:#2d3658}
-.bar div{width:62%;height:3px;border-radius:2px;background:#e62e3d}
-.info{margin-top:10px;width:440px;display:flex;justify-content:space-between;font-size:12px;color:#8e9bc0}
+ border:1px solid #8fa2d8;border-radius:3px;color:#c9d4f5;background:rgba(0,0,0,.35)}
+.now{width:440px;margin-top:8px}
+.now b{font-size:15px;color:#fff}
+.now span{margin-left:10px;font-size:12px;color:#9fb0d8}
+.info{margin-top:6px;width:440px;display:flex;justify-content:space-between;font-size:12px;color:#8e9bc0}
 .info em{font-style:normal;color:#5fd08a}
 .side{flex:1;display:flex;flex-direction:column;gap:5px}
 .side h2{margin:0 0 2px;font-size:13px;color:#9fb0d8;font-weight:normal;letter-spacing:1px}
@@ -112,11 +106,12 @@ main{display:flex;gap:12px}
                                          "直播频道", "LIVE · Quorin网络电视", "高清直播", R"HTML(
 <div>
 <div class="player">
-<div class="live"><i></i>LIVE</div><div class="hd">HD 720P</div>
-<div class="play"></div>
-<div class="now"><b>正在直播：晚间新闻联播</b><span>Quorin 1 综合 · 19:00 – 20:00</span><div class="bar"><div></div></div></div>
+<video id="channel" autoplay playsinline data-playlist="/live/channel.m3u8"
+ data-type='video/mp4; codecs="avc1.42C01E, mp4a.40.2"'></video>
+<div class="live"><i></i>LIVE <span id="clock"></span></div><div class="hd">360P</div>
 </div>
-<div class="info"><span>信号：<em>● 稳定</em></span><span>码率 800 kbps</span><span>节目由 Quorin网络电视 提供</span></div>
+<div class="now"><b>正在直播：晚间新闻联播</b><span>Quorin 1 综合 · 19:00 – 20:00</span></div>
+<div class="info"><span>信号：<em>● 稳定</em></span><span>码率 560 kbps</span><span>节目由 Quorin网络电视 提供</span></div>
 </div>
 <div class="side">
 <h2>频道列表</h2>
@@ -127,6 +122,15 @@ main{display:flex;gap:12px}
 <div class="ch"><span class="n">5</span><div><b>Quorin 5 电影</b><span>经典影院</span></div></div>
 <div class="ch"><span class="n">6</span><div><b>Quorin 6 少儿</b><span>动画乐园</span></div></div>
 </div>
+<script src="/live/live_player.js"></script>
+<script>
+(function () {
+    var clock = document.getElementById('clock');
+    function tick() { clock.textContent = new Date().toTimeString().slice(0, 8); }
+    tick();
+    setInterval(tick, 1000);
+})();
+</script>
 )HTML");
     return page;
 }

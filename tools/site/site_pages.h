@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The stand-in site's pages: self-contained HTML in UTF-8, laid out for a 696x420 view, with
-// no scripts, no external resources and no refresh.
+// The stand-in site's pages: HTML in UTF-8, laid out for a 696x420 view, with no refresh. Only
+// the live page has scripts and resources of its own: the channel under /live/ (see
+// channel_files.h).
 
 #include <string>
 #include <string_view>
@@ -11,7 +12,7 @@ namespace quorin::site::pages {
 
 inline constexpr std::string_view kHtmlType = "text/html; charset=utf-8";
 
-const std::string& Live();           // /LIve.Asp
+const std::string& Live();           // /LIve.Asp: plays /live/channel.m3u8
 const std::string& Guide();          // /  (any query)
 const std::string& Adverts();        // /gg02.htm
 const std::string& Announcements();  // /gg.htm

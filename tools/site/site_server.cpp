@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tools/site/channel_files.h"
 #include "tools/site/site_pages.h"
 
 namespace quorin::site {
@@ -320,6 +321,8 @@ SiteServer::SiteServer(std::string bindAddress, int port) : state_(std::make_uni
     s.content["/gg02.htm"] = {pages::Adverts(), html};
     s.content["/gg.htm"] = {pages::Announcements(), html};
     s.content["/lx.htm"] = {pages::Contact(), html};
+    for (ChannelFile& file : ChannelFiles())
+        s.content[file.target] = {std::move(file.bytes), std::move(file.type)};
 
     s.server.new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     // httplib's default also sets SO_REUSEPORT, which would let a second server share a port

@@ -23,6 +23,7 @@
 #include <initializer_list>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,10 +132,71 @@ TEST(SiteServer, PagesAreSelfContainedTitledUtf8Html) {
         EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=utf-8");
         EXPECT_NE(res->body.find("<meta charset=\"utf-8\">"), std::string::npos);
         EXPECT_NE(res->body.find(c.title), std::string::npos);
-        // Nothing fetched from elsewhere, nothing that reloads the page.
-        for (const char* forbidden : {"src=", "<link", "url(", "@import", "refresh", "<script"})
+        // Nothing fetched from elsewhere, nothing that reloads the page; only the live page
+        // has scripts and resources, its channel's.
+        const bool live = c.target == "/LIve.Asp";
+        for (const char* forbidden : {"<link", "url(", "@import", "refresh"})
             EXPECT_EQ(res->body.find(forbidden), std::string::npos) << forbidden;
+        for (auto at = res->body.find("src="); at != std::string::npos;
+             at = res->body.find("src=", at + 1))
+            EXPECT_TRUE(live && res->body.compare(at, 11, "src=\"/live/") == 0)
+                << res->body.substr(at, 40);
+        EXPECT_EQ(res->body.find("<script") != std::string::npos, live);
     }
+}
+
+// The live page plays /live/channel.m3u8: an HLS playlist whose init segment and media
+// segments are all served, as fragmented MP4, with the player script beside them.
+TEST(SiteServer, LivePageChannelIsAPlaylistOfServedSegments) {
+    SiteServer site;
+    ASSERT_TRUE(site.Start());
+    auto client = ClientFor(site);
+    const auto page = client->Get("/LIve.Asp");
+    ASSERT_TRUE(page);
+    EXPECT_NE(page->body.find("<video id=\"channel\" autoplay"), std::string::npos);
+    EXPECT_EQ(page->body.find("muted"), std::string::npos);  // it starts with sound
+    EXPECT_NE(page->body.find("data-playlist=\"/live/channel.m3u8\""), std::string::npos);
+    EXPECT_NE(page->body.find("src=\"/live/live_player.js\""), std::string::npos);
+
+    const auto player = client->Get("/live/live_player.js");
+    ASSERT_TRUE(player);
+    EXPECT_EQ(player->status, 200);
+    EXPECT_EQ(player->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+    EXPECT_NE(player->body.find("MediaSource"), std::string::npos);
+
+    const auto playlist = client->Get("/live/channel.m3u8");
+    ASSERT_TRUE(playlist);
+    EXPECT_EQ(playlist->status, 200);
+    EXPECT_EQ(playlist->get_header_value("Content-Type"), "application/vnd.apple.mpegurl");
+    // Box type of the first box of each file: an init segment opens with ftyp, a media
+    // segment with styp or moof.
+    const auto firstBox = [&](const std::string& name) -> std::string {
+        const auto res = client->Get("/live/" + name);
+        if (!res || res->status != 200 || res->get_header_value("Content-Type") != "video/mp4" ||
+            res->body.size() < 8)
+            return "not served: " + name;
+        return res->body.substr(4, 4);
+    };
+    std::istringstream lines(playlist->body);
+    std::string line;
+    double seconds = 0;
+    int segments = 0;
+    bool init = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("#EXT-X-MAP:URI=\"", 0) == 0) {
+            EXPECT_EQ(firstBox(line.substr(16, line.find('"', 16) - 16)), "ftyp");
+            init = true;
+        } else if (line.rfind("#EXTINF:", 0) == 0) {
+            seconds += std::stod(line.substr(8));
+        } else if (!line.empty() && line[0] != '#') {
+            const std::string box = firstBox(line);
+            EXPECT_TRUE(box == "styp" || box == "moof") << line << ": " << box;
+            ++segments;
+        }
+    }
+    EXPECT_TRUE(init);
+    EXPECT_EQ(segments, 10);
+    EXPECT_NEAR(seconds, 10.0, 0.05);
 }
 
 TEST(SiteServer, EachCounterCountsItsOwnRequests) {
