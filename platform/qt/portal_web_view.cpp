@@ -21,6 +21,9 @@
 #include <QWebEngineSettings>
 #include <functional>
 
+#include "platform/qt/heard_page.h"
+#include "platform/qt/page_media.h"
+
 namespace quorin {
 
 LinkRoute RouteLink(const QUrl& url, LinkKind kind) {
@@ -104,6 +107,11 @@ class PortalWebPage final : public QWebEnginePage {
         settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
         // A PDF would be shown by the engine's own viewer; as a download it goes to the browser.
         settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+        // The live channel starts by itself, with sound. The engine keeps the browser's rule
+        // (sound needs a gesture) unless the attribute is set. Pages never shown stay silent
+        // (HoldMediaUntilShownScript), and only one page is heard (HeardPage).
+        settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+        scripts().insert(HoldMediaUntilShownScript());
         setBackgroundColor(Qt::black);
         QWebEngineScript canvas;
         canvas.setName(QStringLiteral("quorin-white-canvas"));
@@ -166,6 +174,7 @@ PortalWebView::PortalWebView(QWidget* parent) : QWebEngineView(parent) {
     auto* page = new PortalWebPage(PortalProfile(), this);
     setPage(page);
     setContextMenuPolicy(Qt::DefaultContextMenu);  // our menu, see contextMenuEvent
+    HeardPage::forWindow(window())->addPage(page);
 
     connect(page, &QWebEnginePage::fullScreenRequested, this,
             [this](QWebEngineFullScreenRequest request) {

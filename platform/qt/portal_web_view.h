@@ -30,7 +30,9 @@ LinkRoute RouteLink(const QUrl& url, LinkKind kind);
 // the desktop's browser, local and internal schemes are refused, nothing is saved to disk (the
 // profile is off the record, downloads are cancelled, the context menu has no save entries). A
 // page may go full screen until Esc or until it leaves by itself, and then the view is back in
-// its place. A renderer that crashes or is killed is reloaded, a few times at most.
+// its place. A renderer that crashes or is killed is reloaded, a few times at most. Media start
+// without a gesture, but not before the view is first shown, and only the page its window's
+// HeardPage picks is heard.
 class PortalWebView : public QWebEngineView {
     Q_OBJECT
   public:

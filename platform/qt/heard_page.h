@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <span>
+#include <vector>
+
+class QWebEnginePage;
+class QWidget;
+
+namespace quorin {
+
+// Which of a window's pages is heard: at most one at a time.
+//   1. the page in view, when it plays sound;
+//   2. otherwise the page the user last left while it played sound, while it still does
+//      (people listen to the channel while they read the programme guide);
+//   3. otherwise, nothing playing, the page heard before stays heard (the desktop's media
+//      controls keep acting on it), or the page in view when none was.
+// Pages are numbered; -1 is none. `shown` is the page in view, `left` the page the user last
+// left while it played sound, `before` the page heard until now, `audible[i]` whether page i
+// plays sound (muted or not).
+int PickHeardPage(int shown, int left, int before, std::span<const bool> audible);
+
+// Applies PickHeardPage to the pages of one window: every page but the heard one is muted
+// (QWebEnginePage::setAudioMuted, whatever the page does with its own elements), and the
+// choice is made again whenever a page starts or stops sounding or another page comes into
+// view. A page is in view while it is visible (its view is shown, its window not minimised).
+class HeardPage : public QObject {
+    Q_OBJECT
+  public:
+    // The one of `window`, made on first use as its child.
+    static HeardPage* forWindow(QWidget* window);
+
+    explicit HeardPage(QObject* parent = nullptr);
+
+    // Watches the page until it is deleted.
+    void addPage(QWebEnginePage* page);
+    // The page being heard; null before any page was in view or played.
+    QWebEnginePage* heardPage() const;
+
+  Q_SIGNALS:
+    void heardPageChanged(QWebEnginePage* page);
+
+  private:
+    void visibilityChanged(QWebEnginePage* page, bool visible);
+    void update();
+    int indexOf(const QWebEnginePage* page) const;
+
+    std::vector<QPointer<QWebEnginePage>> pages_;
+    QPointer<QWebEnginePage> shown_;
+    QPointer<QWebEnginePage> left_;
+    QPointer<QWebEnginePage> heard_;
+};
+
+}  // namespace quorin
