@@ -24,7 +24,7 @@ bool HasGpu() {
 
 }  // namespace
 
-int RunPortal(int argc, char** argv, const HostFactory& makeHost) {
+int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     // The web engine's sandbox refuses to run as root; only then is it turned off.
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     if (!HasGpu()) {
@@ -32,8 +32,12 @@ int RunPortal(int argc, char** argv, const HostFactory& makeHost) {
         qputenv("QT_QUICK_BACKEND", "software");
     }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    int qtArgc = argc > 0 ? 1 : 0;
-    QApplication app(qtArgc, argv);
+    // The engine names the program by its first argument to the desktop (the screen saver's
+    // list of what keeps the screen awake, say): the name, not the path it was started by.
+    char programName[] = "quorin-tv";
+    char* qtArgv[] = {programName, nullptr};
+    int qtArgc = 1;
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("quorin-tv"));
     QApplication::setApplicationVersion(QStringLiteral("4.0.1"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorin-tv"));

@@ -17,7 +17,7 @@ box="fontcolor=white:box=1:boxcolor=black@0.6:boxborderw=8"
 "$ffmpeg" -hide_banner -loglevel error -nostdin -y \
     -f lavfi -i "testsrc2=size=640x360:rate=25:duration=10" \
     -f lavfi -i "sine=frequency=440:beep_factor=2:sample_rate=48000:duration=10" \
-    -vf "drawtext=$font:text='Quorin 1 综合 · 测试信号':x=(w-tw)/2:y=24:fontsize=30:$box,drawtext=$font:text='%{pts\:hms}  #%{n}':x=(w-tw)/2:y=h-th-28:fontsize=34:$box" \
+    -vf "drawtext=$font:text='Quorin 1 综合 · 测试信号':x=(w-tw)/2:y=64:fontsize=30:$box,drawtext=$font:text='%{pts\:hms}  #%{n}':x=(w-tw)/2:y=h-th-28:fontsize=34:$box" \
     -c:v libx264 -profile:v baseline -level 3.0 -preset veryfast -pix_fmt yuv420p \
     -g 25 -keyint_min 25 -sc_threshold 0 -b:v 500k -maxrate 600k -bufsize 600k \
     -c:a aac -b:a 64k -ac 1 \
