@@ -5,7 +5,7 @@
 #   exit_e2e.sh CASE PORTAL SITE PORT
 # CASE is one of
 #   confirm     close button, then 确认退出: exit code 0 at once, no web-engine helper left
-#   hung-count  the same while the count request for id=1 hangs: the exit does not wait for it
+#   hung-count  the same while the count requests hang: the exit does not wait for them
 #   cancel      close button, then 取消退出: the dialog goes, the portal keeps running
 set -uo pipefail
 
@@ -43,13 +43,19 @@ find_window() {
     return 1
 }
 
-# Every process below $1, children first-come.
+# Every process below $1, from one reading of the process table (one ps per process would
+# take seconds on a busy machine).
 descendants() {
-    local child
-    for child in $(ps -o pid= --ppid "$1"); do
-        echo "$child"
-        descendants "$child"
-    done
+    ps -e -o pid=,ppid= | awk -v root="$1" '
+        { parent[$1] = $2 }
+        END {
+            found[root] = 1
+            do {
+                more = 0
+                for (pid in parent)
+                    if (!(pid in found) && (parent[pid] in found)) { found[pid] = 1; more = 1; print pid }
+            } while (more)
+        }'
 }
 
 # Running, not ended: present in /proc and not a zombie waiting to be reaped.
@@ -59,9 +65,13 @@ is_running() {
     [[ -n "$state" && "$state" != Z* ]]
 }
 
-# The site stand-in; with hung-count, the count page id=1 never answers.
+# The site stand-in; with hung-count, the count pages never answer. The worker asks for id=3,
+# id=1 and id=2 one after the other and gives each up after 2 s, so a read hangs for the first
+# 6 s: long enough for the clicks even on a busy machine.
 if [[ $case_name == hung-count ]]; then
-    "$site_bin" --port "$port" --fault "hang=/count/count.asp?id=1" >"$work/site.out" 2>"$work/site.log" &
+    "$site_bin" --port "$port" --fault "hang=/count/count.asp?id=3" \
+        --fault "hang=/count/count.asp?id=1" --fault "hang=/count/count.asp?id=2" \
+        >"$work/site.out" 2>"$work/site.log" &
 else
     "$site_bin" --port "$port" >"$work/site.out" 2>"$work/site.log" &
 fi
@@ -96,11 +106,15 @@ echo "portal $portal, descendants: $names"
 
 if [[ $case_name == hung-count ]]; then
     deadline=$(( $(date +%s) + 15 ))
-    until grep -q "^GET /count/count.asp?id=1\s" "$work/site.log"; do
-        (( $(date +%s) < deadline )) || fail "the portal never asked for count id=1"
+    until grep -q "^GET /count/count.asp?id=3\s" "$work/site.log"; do
+        (( $(date +%s) < deadline )) || fail "the portal never asked for count id=3"
         sleep 0.02
     done
-    echo "count id=1 requested and hanging"
+    echo "count id=3 requested and hanging"
+    # When the last count is asked for, noted as it happens.
+    (until grep -q "^GET /count/count.asp?id=2\s" "$work/site.log"; do sleep 0.02; done
+     now >"$work/id2.time") &
+    started+=($!)
 fi
 
 # The close button 图形按钮1 is at (666,1) 31x21 in the portal.
@@ -148,8 +162,11 @@ for pid in "${helpers[@]}"; do is_running "$pid" && left+=("$pid $(ps -o comm= -
 (( ${#left[@]} == 0 )) || fail "still running after the exit: ${left[*]}"
 
 if [[ $case_name == hung-count ]]; then
-    # The worker asks for id=2 only once id=1 has answered: the exit came while it hung.
-    grep -q "^GET /count/count.asp?id=2\s" "$work/site.log" &&
-        fail "count id=1 stopped hanging before the exit (the portal gave up on it first)"
+    # Each read gives up after 2 s: the exit came while one hung unless all three were asked
+    # for and the last had been given up (id=2 asked for more than 2 s before the exit).
+    if [[ -f "$work/id2.time" ]] &&
+        (( $(elapsed_ms "$(cat "$work/id2.time")" "$ended") >= 2000 )); then
+        fail "the count reads stopped hanging before the exit (the portal gave up on them first)"
+    fi
 fi
 echo "PASS: $case_name"
