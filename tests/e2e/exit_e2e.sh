@@ -10,6 +10,20 @@
 set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
+
+# hung-count proves something only when the exit comes while a count read hangs; on a busy
+# machine the reads may all have given up first. Such a run says nothing (exit code 3) and is
+# made again, three times at most.
+if [[ $case_name == hung-count && -z "${QUORIN_E2E_ATTEMPT:-}" ]]; then
+    for attempt in 1 2 3; do
+        QUORIN_E2E_ATTEMPT=$attempt "$0" "$@"
+        code=$?
+        (( code == 3 )) || exit "$code"
+        echo "attempt $attempt: every count read had ended before the exit; once more"
+    done
+    echo "FAIL: in 3 attempts the exit never came while a count read hung"
+    exit 1
+fi
 work=$(mktemp -d)
 started=()
 cleanup() {
@@ -166,7 +180,8 @@ if [[ $case_name == hung-count ]]; then
     # for and the last had been given up (id=2 asked for more than 2 s before the exit).
     if [[ -f "$work/id2.time" ]] &&
         (( $(elapsed_ms "$(cat "$work/id2.time")" "$ended") >= 2000 )); then
-        fail "the count reads stopped hanging before the exit (the portal gave up on them first)"
+        echo "the count reads stopped hanging before the exit (the portal gave up on them first)"
+        exit 3
     fi
 fi
 echo "PASS: $case_name"
