@@ -8,7 +8,8 @@ packages=(
     libgtest-dev libgmock-dev libcpp-httplib-dev
     xvfb xauth libgl1-mesa-dri xdotool imagemagick x11-utils procps
     fonts-wqy-microhei
-    dpkg-dev desktop-file-utils appstream python3
+    dpkg-dev desktop-file-utils appstream python3 python3-pil
+    weston qt6-wayland
     clang libclang-rt-14-dev clang-format
 )
 
