@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <vector>
 
@@ -57,7 +58,11 @@ QPixmap SkinPicture::forRatio(double devicePixelRatio) const {
 }
 
 void SkinPicture::draw(QPainter& painter, QPointF at, bool grey) const {
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // The device actually painted: a widget paints into its window's backing store, or into
+    // whatever it is rendered to, which may have a ratio of its own.
+    const QPaintDevice* device =
+        painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+    const double ratio = device ? device->devicePixelRatioF() : 1.0;
     const QPixmap pixmap = forRatio(ratio);
     if (pixmap.isNull()) return;
     painter.save();

@@ -17,9 +17,10 @@ class QTabBar;
 namespace quorin {
 
 // A frameless window drawn with its background picture, unscaled from the top-left corner
-// (a picture larger than the window is cut, never squeezed), at the density of its screen. Dragging any point of the surface
-// that is not a control moves the window. A close request from the desktop, or Esc in a
-// dialog, calls `onCloseRequest` instead of closing; only `closeForReal` closes.
+// (a picture larger than the window is cut, never squeezed), at the density of its screen.
+// Dragging any point of the surface that is not a control moves the window. A close request
+// from the desktop, or Esc in a dialog, calls `onCloseRequest` instead of closing; only
+// `closeForReal` closes.
 class SkinWindow : public QWidget {
     Q_OBJECT
   public:
