@@ -18,6 +18,9 @@ foreach(size IN LISTS QUORIN_ICON_SIZES)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/${size}x${size}/apps/quorin-tv.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+# The same drawing as SVG, for any other size.
+install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/scalable/apps/quorin-tv.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # ---- Debian package ------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)

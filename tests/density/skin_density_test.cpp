@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The skin on a screen of another density. CTest runs this at QT_SCALE_FACTOR 1, 1.5 and 2:
+// The skin on a screen of another density. CTest runs this at QT_SCALE_FACTOR 1, 1.5 and 2,
+// and under Wayland on outputs of scale 1 and 2:
 // every picture shown must be the one drawn for that density (not the 1x one scaled up),
 // covering exactly the device pixels of its control, whose logical geometry is the 1x one.
 #include <gtest/gtest.h>
@@ -15,8 +16,13 @@ namespace {
 
 const QRgb kFrame = qRgb(14, 36, 78);  // the windows' 1-px frame
 
+// The device pixel ratio this run is for: Qt's own scale factor times the scale of the
+// compositor's output under Wayland (under_weston.sh).
 double TestRatio() {
-    return qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+    const auto factor = [](const char* name) {
+        return qEnvironmentVariable(name, QStringLiteral("1")).toDouble();
+    };
+    return factor("QT_SCALE_FACTOR") * factor("QUORIN_TEST_OUTPUT_SCALE");
 }
 
 // The device pixels Qt paints a child into: its logical edges scaled and rounded half up.
@@ -67,7 +73,7 @@ class SkinDensityTest : public PortalTest {
     void SetUp() override {
         PortalTest::SetUp();
         ratio = TestRatio();
-        ASSERT_DOUBLE_EQ(portal->devicePixelRatioF(), ratio) << "QT_SCALE_FACTOR did not apply";
+        ASSERT_DOUBLE_EQ(portal->devicePixelRatioF(), ratio) << "the scale did not apply";
         // Only densities that are drawn are checked pixel for pixel; the policy picks them.
         ASSERT_EQ(PictureDensityFor(ratio, kPictureDensities), ratio);
     }

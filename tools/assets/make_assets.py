@@ -16,6 +16,7 @@ import math
 import os
 import struct
 import sys
+import xml.etree.ElementTree as ET
 
 from PIL import Image, ImageDraw, ImageFont
 
@@ -596,6 +597,72 @@ def draw_icon(n):
     return small
 
 
+def icon_svg():
+    """The icon as SVG, for the desktop's scalable size: draw_icon's shapes at 256 px, unsnapped
+    gradients and edges left to the renderer."""
+    n = W = 256
+
+    def snap(f):
+        return int(round(f * n))
+
+    def hexc(c):
+        return "#%02x%02x%02x" % c[:3]
+
+    defs, body = [], []
+
+    def gradient(top, bottom):
+        gid = "g%d" % len(defs)
+        defs.append('<linearGradient id="%s" x1="0" y1="0" x2="0" y2="1">'
+                    '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/>'
+                    '</linearGradient>' % (gid, hexc(top), hexc(bottom)))
+        return "url(#%s)" % gid
+
+    def rrect(x0, y0, x1, y1, r, fill, extra=""):
+        body.append('<rect x="%d" y="%d" width="%d" height="%d" rx="%d" fill="%s"%s/>'
+                    % (x0, y0, x1 - x0 + 1, y1 - y0 + 1, r, fill, extra))
+
+    line_w = max(1, int(round(n / 22)))
+    outline = max(1, int(round(n / 36)))
+    bx0, bx1 = snap(0.03), W - snap(0.03) - 1
+    by0, by1 = snap(0.27), W - snap(0.12) - 1
+    radius = max(2, snap(0.15))
+    apex = (W // 2, by0 + line_w)
+    tips = [(snap(0.26), snap(0.05) + line_w), (W - snap(0.22), snap(0.02) + line_w)]
+    for width, colour in ((line_w + 2, (16, 46, 100)), (line_w, (196, 218, 246))):
+        for tx, ty in tips:
+            body.append('<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="%s" stroke-width="%d"/>'
+                        % (apex + (tx, ty) + (hexc(colour), width)))
+    r = max(1, snap(0.045))
+    for tx, ty in tips:
+        body.append('<circle cx="%d" cy="%d" r="%g" fill="%s"/>' % (tx, ty, r + 0.5, hexc((16, 46, 100))))
+        body.append('<circle cx="%d" cy="%d" r="%d" fill="%s"/>' % (tx, ty, r, hexc(ACCENT)))
+    fw = max(2, snap(0.16))
+    fy0, fy1 = by1 - radius, min(W - 1, by1 + max(1, snap(0.08)))
+    for fx in (snap(0.20), W - snap(0.20) - fw):
+        rrect(fx, fy0, fx + fw - 1, fy1, max(1, fw // 4), gradient((24, 60, 124), (10, 30, 72)))
+    rrect(bx0, by0, bx1, by1, radius, gradient((12, 38, 86), (8, 26, 62)))
+    rrect(bx0 + outline, by0 + outline, bx1 - outline, by1 - outline, max(1, radius - outline),
+          gradient((104, 170, 242), (28, 86, 180)))
+    bezel = max(2, snap(0.085))
+    sx0, sy0, sx1, sy1 = bx0 + bezel, by0 + bezel, bx1 - bezel, by1 - bezel
+    sr = max(1, radius - bezel + 1)
+    rrect(sx0 - outline, sy0 - outline, sx1 + outline, sy1 + outline, sr + outline, hexc((14, 44, 100)))
+    rrect(sx0, sy0, sx1, sy1, sr, gradient((30, 70, 138), (6, 20, 54)))
+    defs.append('<clipPath id="screen"><rect x="%d" y="%d" width="%d" height="%d" rx="%d"/></clipPath>'
+                % (sx0, sy0, sx1 - sx0 + 1, sy1 - sy0 + 1, sr))
+    body.append('<polygon points="%d,%d %d,%d %d,%d" fill="#ffffff" fill-opacity="%.3f" clip-path="url(#screen)"/>'
+                % (sx0, sy0, sx0 + (sx1 - sx0) * 6 // 10, sy0, sx0, sy0 + (sy1 - sy0) * 7 // 10, 28 / 255))
+    th = max(4, (sy1 - sy0) * 6 // 10)
+    tw = th * 7 // 8
+    cx, cy = (sx0 + sx1) // 2 + tw // 8, (sy0 + sy1) // 2
+    body.append('<polygon points="%d,%d %d,%d %d,%d" fill="%s"/>'
+                % (cx - tw // 2, cy - th // 2, cx + tw // 2, cy, cx - tw // 2, cy + th // 2,
+                   gradient((255, 206, 96), ACCENT_DARK)))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">\n'
+            '<defs>\n%s\n</defs>\n%s\n</svg>\n' % ("\n".join(defs), "\n".join(body))).encode()
+
+
 ICON_16 = [  # hand-set pixels for the smallest size, where shapes cannot be scaled down cleanly
     "...A........A...",
     "....l......l....",
@@ -639,6 +706,7 @@ ICON_SIZES_32 = (16, 24, 32, 48, 64, 72, 96, 128)
 ICON_SIZES_LOW = (16, 24, 32, 48)
 # The desktop's icon theme also takes the 256-px size, which docks use on screens of density 2.
 HICOLOR_SIZES = ICON_SIZES_32 + (256,)
+SCALABLE_ICON = "icons/hicolor/scalable/apps/quorin-tv.svg"
 
 
 def _palette_image(rgba, colours):
@@ -1005,6 +1073,7 @@ def render():
         buf = io.BytesIO()
         drawings[n].save(buf, "PNG", optimize=False)
         files["icons/hicolor/%dx%d/apps/quorin-tv.png" % (n, n)] = buf.getvalue()
+    files[SCALABLE_ICON] = icon_svg()
     return files
 
 
@@ -1190,6 +1259,13 @@ def check(out):
         if im.size != (n, n) or im.mode != "RGBA":
             problems.append("%s: %r %s" % (rel, im.size, im.mode))
         pngs[n] = im.convert("RGBA")
+    svg = os.path.join(out, SCALABLE_ICON)
+    try:
+        root = ET.parse(svg).getroot()
+        if root.tag != "{http://www.w3.org/2000/svg}svg" or root.get("viewBox") != "0 0 256 256":
+            problems.append(SCALABLE_ICON + ": not a 256-unit SVG drawing")
+    except (OSError, ET.ParseError) as e:
+        problems.append("%s: %s" % (SCALABLE_ICON, e))
     ico = os.path.join(out, "quorin.ico")
     if os.path.exists(ico):
         with open(ico, "rb") as f:
