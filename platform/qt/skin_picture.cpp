@@ -2,6 +2,7 @@
 #include "platform/qt/skin_picture.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -21,39 +22,44 @@ SkinPicture SkinPicture::Load(std::string_view asset) {
     if (asset.empty()) return picture;
     const QString name = QString::fromLatin1(asset.data(), static_cast<qsizetype>(asset.size()));
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot < 0 ? name : name.left(dot);
-    const QString extension = dot < 0 ? QString() : name.mid(dot);
+    picture.stem_ = QStringLiteral(":/assets/") + (dot < 0 ? name : name.left(dot));
+    picture.extension_ = dot < 0 ? QString() : name.mid(dot);
     for (std::size_t i = 0; i < kPictureDensities.size(); ++i) {
-        const double density = kPictureDensities[i];
-        const QString suffix =
-            density == 1.0 ? QString() : QStringLiteral("@%1x").arg(density);  // "@1.5x", "@2x"
-        QPixmap pixmap(QStringLiteral(":/assets/") + stem + suffix + extension);
-        pixmap.setDevicePixelRatio(density);
-        picture.pixmaps_[i] = pixmap;
+        const QSize pixels = QImageReader(picture.file(i)).size();  // reads the header only
+        picture.drawn_[i] = pixels.isValid();
+        if (picture.drawn_[i] && picture.size_.isEmpty())
+            picture.size_ = (QSizeF(pixels) / kPictureDensities[i]).toSize();
     }
     return picture;
 }
 
+QString SkinPicture::file(std::size_t density) const {
+    const double d = kPictureDensities[density];
+    return stem_ + (d == 1.0 ? QString() : QStringLiteral("@%1x").arg(d)) + extension_;
+}
+
 bool SkinPicture::isNull() const {
-    for (const QPixmap& pixmap : pixmaps_)
-        if (!pixmap.isNull()) return false;
-    return true;
+    return size_.isEmpty();
 }
 
 QSize SkinPicture::size() const {
-    for (const QPixmap& pixmap : pixmaps_)
-        if (!pixmap.isNull()) return pixmap.deviceIndependentSize().toSize();
-    return {};
+    return size_;
 }
 
 QPixmap SkinPicture::forRatio(double devicePixelRatio) const {
     std::vector<double> drawn;
-    for (std::size_t i = 0; i < pixmaps_.size(); ++i)
-        if (!pixmaps_[i].isNull()) drawn.push_back(kPictureDensities[i]);
+    for (std::size_t i = 0; i < drawn_.size(); ++i)
+        if (drawn_[i]) drawn.push_back(kPictureDensities[i]);
     if (drawn.empty()) return {};
     const double density = PictureDensityFor(devicePixelRatio, drawn);
-    for (std::size_t i = 0; i < pixmaps_.size(); ++i)
-        if (kPictureDensities[i] == density) return pixmaps_[i];
+    for (std::size_t i = 0; i < drawn_.size(); ++i) {
+        if (kPictureDensities[i] != density) continue;
+        if (read_[i].isNull()) {
+            read_[i] = QPixmap(file(i));
+            read_[i].setDevicePixelRatio(density);
+        }
+        return read_[i];
+    }
     return {};
 }
 

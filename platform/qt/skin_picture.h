@@ -28,6 +28,8 @@ class SkinPicture {
   public:
     SkinPicture() = default;
     // ":/assets/<asset>" and its high-density siblings; densities without a file are skipped.
+    // Each density's file is read when it is first drawn, so a screen of density 1 never holds
+    // the larger pictures.
     static SkinPicture Load(std::string_view asset);
 
     bool isNull() const;
@@ -38,7 +40,12 @@ class SkinPicture {
     void draw(QPainter& painter, QPointF at = {}, bool grey = false) const;
 
   private:
-    std::array<QPixmap, kPictureDensities.size()> pixmaps_;
+    QString file(std::size_t density) const;
+
+    QString stem_, extension_;
+    std::array<bool, kPictureDensities.size()> drawn_{};  // which densities have a file
+    QSize size_;
+    mutable std::array<QPixmap, kPictureDensities.size()> read_;
 };
 
 }  // namespace quorin

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Crops of the portal's title strip, the About window and the exit confirmation at each screen
 # density, from the real program on a virtual display against the site stand-in, put side by
-# side for looking at: OUT_DIR/title-strip.png, about-window.png, exit-window.png.
+# side for looking at: OUT_DIR/title-strip.png, about-window.png, exit-window.png, and
+# the title strip's two ends enlarged, title-strip-ends.png.
 #   density_shots.sh BUILD_DIR PORT [OUT_DIR] [SCALE...]     (scales default: 1 1.5 2)
 set -euo pipefail
 build=$1 port=$2 out=${3:-$(cd "$(dirname "$0")/../.." && pwd)/out}
@@ -18,8 +19,8 @@ fi
 "$build/tools/site/quorin-site" --port "$port" >/dev/null 2>&1 &
 site=$!
 portal=
-trap 'kill $portal $site 2>/dev/null || true' EXIT
 work=$(mktemp -d)
+trap 'kill $portal $site 2>/dev/null; rm -rf "$work"' EXIT
 
 geometry() {  # WINDOW: "X Y WIDTH HEIGHT" in device pixels
     eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -40,6 +41,15 @@ dialog() {  # the visible window that is not the main one, waiting up to 20 s
     echo "no dialog appeared" >&2
     return 1
 }
+crop_dialog() {  # NAME: the dialog that opens, cropped, then closed with Esc
+    local id x y w h
+    id=$(dialog)
+    sleep 1
+    read -r x y w h < <(geometry "$id")
+    crop "$1" "$x" "$y" "$w" "$h"
+    xdotool key Escape
+    sleep 0.5
+}
 click() {  # X Y in logical pixels of the main window
     xdotool mousemove --window "$main" "$(awk "BEGIN{print int($1*$scale+0.5)}")" \
         "$(awk "BEGIN{print int($2*$scale+0.5)}")" click 1
@@ -57,21 +67,10 @@ for scale in "${scales[@]}"; do
     click 605 11
     sleep 0.5
     xdotool key Down Down Down Right Return
-    about=$(dialog)
-    sleep 1
-    read -r x y w h < <(geometry "$about")
-    crop "about-$scale.png" "$x" "$y" "$w" "$h"
-    xdotool key Escape
-    sleep 0.5
-
+    crop_dialog "about-$scale.png"
     # The close button 图形按钮1 (666,1 31x21): the exit confirmation.
     click 681 11
-    exit_window=$(dialog)
-    sleep 1
-    read -r x y w h < <(geometry "$exit_window")
-    crop "exit-$scale.png" "$x" "$y" "$w" "$h"
-    xdotool key Escape
-    sleep 0.3
+    crop_dialog "exit-$scale.png"
     kill "$portal"
     wait "$portal" 2>/dev/null || true
 done
@@ -103,4 +102,24 @@ for kind, name in (("title", "title-strip"), ("about", "about-window"), ("exit",
             at += shot.width + gap
     sheet.save("%s/%s.png" % (out, name))
     print("%s/%s.png" % (out, name))
+
+# The two ends of the title strip at each scale, enlarged to the same logical size (six screen
+# pixels a logical pixel, each device pixel a sharp block), for looking at the glyphs closely.
+rows = []
+for s in scales:
+    shot = Image.open("%s/title-%s.png" % (work, s)).convert("RGB")
+    f = float(s)
+    ends = [shot.crop((round(a * f), 0, round(b * f), shot.height)) for a, b in ((0, 70), (565, 698))]
+    rows.append([e.resize((round(e.width * 6 / f), round(e.height * 6 / f)), Image.NEAREST) for e in ends])
+width = max(r[0].width for r in rows) + 24 + max(r[1].width for r in rows)
+sheet = Image.new("RGB", (width, sum(r[0].height + 24 for r in rows)), (255, 255, 255))
+d = ImageDraw.Draw(sheet)
+at = 0
+for s, (left, right) in zip(scales, rows):
+    d.text((0, at), "x%s" % s, fill=(0, 0, 0))
+    sheet.paste(left, (0, at + 12))
+    sheet.paste(right, (width - right.width, at + 12))
+    at += left.height + 24
+sheet.save("%s/title-strip-ends.png" % out)
+print("%s/title-strip-ends.png" % out)
 PY
