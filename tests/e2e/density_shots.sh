@@ -5,6 +5,8 @@
 # side for looking at: OUT_DIR/title-strip.png, about-window.png, exit-window.png, and
 # the title strip's two ends enlarged, title-strip-ends.png.
 #   density_shots.sh BUILD_DIR PORT [OUT_DIR] [SCALE...]     (scales default: 1 1.5 2)
+# The program is BUILD_DIR/quorin-tv-testsite, whose site port is PORT; QUORIN_SHOTS_PROGRAM
+# names another (quorin-tv with the local site port, say).
 set -euo pipefail
 build=$1 port=$2 out=${3:-$(cd "$(dirname "$0")/../.." && pwd)/out}
 shift $(($# < 3 ? $# : 3))
@@ -56,7 +58,7 @@ click() {  # X Y in logical pixels of the main window
 }
 
 for scale in "${scales[@]}"; do
-    QT_SCALE_FACTOR=$scale "$build/quorin-tv-testsite" >/dev/null 2>&1 &
+    QT_SCALE_FACTOR=$scale "${QUORIN_SHOTS_PROGRAM:-$build/quorin-tv-testsite}" >/dev/null 2>&1 &
     portal=$!
     main=$(timeout 30 bash -c 'until xdotool search --all --onlyvisible --pid "$1" --name "^Quorin" 2>/dev/null | head -n 1 | grep .; do sleep 0.1; done' _ "$portal")
     sleep 4  # the title line and the pages load
