@@ -10,13 +10,17 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/quorin-tv.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/io.quorin.tv.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The icon at every size the program's multi-size icon holds. tools/assets/make_assets.py draws
-# both the .ico and these PNGs from the same pictures.
-set(QUORIN_ICON_SIZES 16 24 32 48 64 72 96 128)
+# The icon at every size the program's multi-size icon holds, and at 256 px, which docks and
+# launchers take on screens of density 2. tools/assets/make_assets.py draws both the .ico and
+# these PNGs from the same pictures.
+set(QUORIN_ICON_SIZES 16 24 32 48 64 72 96 128 256)
 foreach(size IN LISTS QUORIN_ICON_SIZES)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/${size}x${size}/apps/quorin-tv.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
+# The same drawing as SVG, for any other size.
+install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/scalable/apps/quorin-tv.svg
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # ---- Debian package ------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
@@ -50,8 +54,9 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # package of its own, and a font with Chinese glyphs, which is all the program's text.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, fonts-wqy-microhei | fonts-noto-cjk")
-# Chinese button texts in Qt's own message boxes; xdg-open for the home-page button.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+# Chinese button texts in Qt's own message boxes; xdg-open for the home-page button; Qt's
+# Wayland platform, without which a Wayland session runs the program through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, qt6-wayland")
 
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/out/" "__pycache__")

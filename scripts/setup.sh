@@ -9,7 +9,8 @@ packages=(
     xvfb xauth libgl1-mesa-dri xdotool imagemagick x11-utils procps
     ffmpeg dbus-bin python3-dbus python3-gi
     fonts-wqy-microhei
-    dpkg-dev desktop-file-utils appstream python3
+    file dpkg-dev desktop-file-utils appstream python3 python3-pil
+    weston qt6-wayland
     clang libclang-rt-14-dev clang-format
 )
 

@@ -15,7 +15,7 @@
 
 namespace quorin {
 
-SkinWindow::SkinWindow(QPixmap background, bool dialog, QWidget* parent)
+SkinWindow::SkinWindow(SkinPicture background, bool dialog, QWidget* parent)
     : QWidget(parent, (dialog ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint),
       background_(std::move(background)),
       dialog_(dialog) {
@@ -30,7 +30,7 @@ void SkinWindow::closeForReal() {
 void SkinWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    painter.drawPixmap(0, 0, background_);
+    background_.draw(painter);
 }
 
 void SkinWindow::mousePressEvent(QMouseEvent* event) {
@@ -80,7 +80,7 @@ void SkinLabel::paintEvent(QPaintEvent*) {
     painter.drawText(rect(), static_cast<int>(alignment()) | Qt::TextSingleLine, fitted);
 }
 
-ImageButton::ImageButton(std::array<QPixmap, 4> pictures, QWidget* parent)
+ImageButton::ImageButton(std::array<SkinPicture, 4> pictures, QWidget* parent)
     : QAbstractButton(parent), pictures_(std::move(pictures)) {
     setAttribute(Qt::WA_Hover);  // repaints on entering and leaving
 }
@@ -91,27 +91,27 @@ QSize ImageButton::sizeHint() const {
 
 void ImageButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QPixmap& normal = pictures_[0];
-    const QPixmap& hover = pictures_[1].isNull() ? normal : pictures_[1];
+    const SkinPicture& normal = pictures_[0];
+    const SkinPicture& hover = pictures_[1].isNull() ? normal : pictures_[1];
     if (!isEnabled()) {
         if (!pictures_[3].isNull()) {
-            painter.drawPixmap(0, 0, pictures_[3]);
+            pictures_[3].draw(painter);
         } else {
-            painter.drawImage(0, 0, normal.toImage().convertToFormat(QImage::Format_Grayscale8));
+            normal.draw(painter, {}, true);
         }
     } else if (isDown()) {
         if (!pictures_[2].isNull()) {
-            painter.drawPixmap(0, 0, pictures_[2]);
+            pictures_[2].draw(painter);
         } else {
-            painter.drawPixmap(0, 0, hover);
+            hover.draw(painter);
             painter.fillRect(rect(), QColor(0, 0, 0, 64));
         }
     } else {
-        painter.drawPixmap(0, 0, underMouse() ? hover : normal);
+        (underMouse() ? hover : normal).draw(painter);
     }
 }
 
-SkinnedPushButton::SkinnedPushButton(QPixmap face, std::array<QColor, 3> stateColors,
+SkinnedPushButton::SkinnedPushButton(SkinPicture face, std::array<QColor, 3> stateColors,
                                      QWidget* parent)
     : QPushButton(parent), face_(std::move(face)), stateColors_(stateColors) {
     setAttribute(Qt::WA_Hover);
@@ -120,7 +120,7 @@ SkinnedPushButton::SkinnedPushButton(QPixmap face, std::array<QColor, 3> stateCo
 
 void SkinnedPushButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, face_);
+    face_.draw(painter);
     const int state = isDown() ? 2 : underMouse() ? 1 : 0;
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
     painter.fillRect(rect(), stateColors_[static_cast<std::size_t>(state)]);

@@ -9,19 +9,22 @@
 #include <array>
 #include <functional>
 
+#include "platform/qt/skin_picture.h"
+
 class QStackedWidget;
 class QTabBar;
 
 namespace quorin {
 
 // A frameless window drawn with its background picture, unscaled from the top-left corner
-// (a picture larger than the window is cut, never squeezed). Dragging any point of the surface
-// that is not a control moves the window. A close request from the desktop, or Esc in a
-// dialog, calls `onCloseRequest` instead of closing; only `closeForReal` closes.
+// (a picture larger than the window is cut, never squeezed), at the density of its screen.
+// Dragging any point of the surface that is not a control moves the window. A close request
+// from the desktop, or Esc in a dialog, calls `onCloseRequest` instead of closing; only
+// `closeForReal` closes.
 class SkinWindow : public QWidget {
     Q_OBJECT
   public:
-    SkinWindow(QPixmap background, bool dialog, QWidget* parent = nullptr);
+    SkinWindow(SkinPicture background, bool dialog, QWidget* parent = nullptr);
 
     std::function<void()> onCloseRequest;
     void closeForReal();
@@ -33,7 +36,7 @@ class SkinWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    QPixmap background_;
+    SkinPicture background_;
     bool dialog_;
     bool closing_ = false;
 };
@@ -54,14 +57,14 @@ class SkinLabel : public QLabel {
 class ImageButton : public QAbstractButton {
     Q_OBJECT
   public:
-    ImageButton(std::array<QPixmap, 4> pictures, QWidget* parent);
+    ImageButton(std::array<SkinPicture, 4> pictures, QWidget* parent);
     QSize sizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    std::array<QPixmap, 4> pictures_;
+    std::array<SkinPicture, 4> pictures_;
 };
 
 // A push button drawn with a face picture and its caption on top, with the hand cursor.
@@ -70,13 +73,13 @@ class ImageButton : public QAbstractButton {
 class SkinnedPushButton : public QPushButton {
     Q_OBJECT
   public:
-    SkinnedPushButton(QPixmap face, std::array<QColor, 3> stateColors, QWidget* parent);
+    SkinnedPushButton(SkinPicture face, std::array<QColor, 3> stateColors, QWidget* parent);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QPixmap face_;
+    SkinPicture face_;
     std::array<QColor, 3> stateColors_;
 };
 

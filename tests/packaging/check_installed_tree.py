@@ -4,8 +4,9 @@
 
     check_installed_tree.py <root> <icon.ico> <desktop file name> <version>
 
-- every size the multi-size .ico holds is installed as a hicolor PNG of the desktop entry's
-  Icon, and every installed PNG is as large as the folder it lies in says;
+- every size the multi-size .ico holds, and 256 px for screens of density 2, is installed as a
+  hicolor PNG of the desktop entry's Icon, and every installed PNG is as large as the folder it
+  lies in says; the scalable size is an SVG drawing;
 - the desktop entry starts a program that is installed, names the window class the program
   sets, and speaks Chinese too;
 - the metainfo launches that desktop entry, provides that program and lists this version as
@@ -84,10 +85,16 @@ def main():
 
     # ---- icons: each size of the .ico, under the name the desktop entry asks for
     icon = entry.get("Icon", "quorin-tv")
-    for n in sorted(ico_sizes(ico)):
+    for n in sorted(ico_sizes(ico) | {256}):
         path = os.path.join(hicolor, "%dx%d" % (n, n), "apps", icon + ".png")
         if not os.path.isfile(path):
-            problem("the .ico holds %dx%d, but %s is not installed" % (n, n, os.path.relpath(path, root)))
+            problem("%dx%d is wanted, but %s is not installed" % (n, n, os.path.relpath(path, root)))
+    scalable = os.path.join(hicolor, "scalable", "apps", icon + ".svg")
+    try:
+        if ET.parse(scalable).getroot().tag != "{http://www.w3.org/2000/svg}svg":
+            problem("%s is not an SVG drawing" % os.path.relpath(scalable, root))
+    except (OSError, ET.ParseError) as e:
+        problem("the scalable icon: %s" % e)
     installed = glob.glob(os.path.join(hicolor, "*", "apps", "*.png"))
     if not installed:
         problem("no hicolor PNG icons installed")

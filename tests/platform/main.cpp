@@ -6,9 +6,12 @@
 
 // The widgets under test need a QApplication; listing the tests must work without a display.
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
+    // Looked for before InitGoogleTest, which takes its own flags out of argv.
+    bool listing = false;
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
+        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+    ::testing::InitGoogleTest(&argc, argv);
+    if (listing) return RUN_ALL_TESTS();
     if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int qtArgc = 1;

@@ -12,9 +12,11 @@ PIL is only used as a canvas, for text rendering and for the desktop PNG icons.
 
 import argparse
 import io
+import math
 import os
 import struct
 import sys
+import xml.etree.ElementTree as ET
 
 from PIL import Image, ImageDraw, ImageFont
 
@@ -54,6 +56,27 @@ CLOSE_CROSS_HOVER_SHADOW = (150, 34, 30)
 
 
 
+# The densities every skin picture is drawn for, in device pixels per logical pixel. A
+# picture for density s is named NAME@<s>x (main_background@2x.bmp); density 1 has no suffix.
+DENSITIES = (1, 1.5, 2)
+SS = 4  # supersampling of the shapes drawn at densities above 1
+
+
+def dev(v, s):
+    """The device pixel edge of logical coordinate v at density s. Qt rounds a widget's scaled
+    edges half up the same way, so a picture cut at these edges fills its widget exactly."""
+    return int(math.floor(v * s + 0.5))
+
+
+def picture_name(name, s):
+    return name if s == 1 else "%s@%gx" % (name, s)
+
+
+def cell_box(x, y, w, h, s):
+    """The device pixels (a PIL crop box) a control at logical (x, y, w, h) covers at s."""
+    return (dev(x, s), dev(y, s), dev(x + w, s), dev(y + h, s))
+
+
 def lerp(a, b, t):
     return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
 
@@ -62,19 +85,44 @@ def mix(a, b, t=0.5):
     return lerp(a, b, t)
 
 
-def vgradient(img, x0, y0, x1, y1, top, bottom):
-    """Fills the inclusive box with a vertical gradient from top to bottom."""
-    d = ImageDraw.Draw(img)
-    n = y1 - y0
-    for y in range(y0, y1 + 1):
-        d.line([(x0, y), (x1, y)], fill=lerp(top, bottom, (y - y0) / n if n else 0))
+def _along(d, v0, n, s):
+    """Where device row (or column) d lies along a gradient over logical v0..v0+n, from 0 to 1."""
+    if not n:
+        return 0
+    return min(1.0, max(0.0, ((d + 0.5) / s - 0.5 - v0) / n))
 
 
-def hgradient(img, x0, y0, x1, y1, left, right):
+def vgradient(img, x0, y0, x1, y1, top, bottom, s=1):
+    """Fills the inclusive logical box with a vertical gradient from top to bottom."""
     d = ImageDraw.Draw(img)
-    n = x1 - x0
-    for x in range(x0, x1 + 1):
-        d.line([(x, y0), (x, y1)], fill=lerp(left, right, (x - x0) / n if n else 0))
+    for y in range(dev(y0, s), dev(y1 + 1, s)):
+        d.line([(dev(x0, s), y), (dev(x1 + 1, s) - 1, y)],
+               fill=lerp(top, bottom, _along(y, y0, y1 - y0, s)))
+
+
+def hgradient(img, x0, y0, x1, y1, left, right, s=1):
+    d = ImageDraw.Draw(img)
+    for x in range(dev(x0, s), dev(x1 + 1, s)):
+        d.line([(x, dev(y0, s)), (x, dev(y1 + 1, s) - 1)],
+               fill=lerp(left, right, _along(x, x0, x1 - x0, s)))
+
+
+def band(img, x0, y0, x1, y1, colour, s=1):
+    """Fills logical [x0, x1) x [y0, y1), its edges on device pixels."""
+    X0, Y0, X1, Y1 = dev(x0, s), dev(y0, s), dev(x1, s), dev(y1, s)
+    if X1 > X0 and Y1 > Y0:
+        ImageDraw.Draw(img).rectangle([X0, Y0, X1 - 1, Y1 - 1], fill=colour)
+
+
+def paste_shape(img, X0, Y0, W, H, draw, fill):
+    """Anti-aliased shapes over the device box at (X0, Y0), W x H: draw(d) draws them with
+    ImageDraw on a canvas SS times larger; fill is a colour or an RGB image of W x H."""
+    big = Image.new("L", (W * SS, H * SS), 0)
+    draw(ImageDraw.Draw(big))
+    mask = big.resize((W, H), Image.BOX)
+    if isinstance(fill, tuple):
+        fill = Image.new("RGB", (W, H), fill)
+    img.paste(fill, (X0, Y0), mask)
 
 
 def art(rows):
@@ -93,6 +141,32 @@ def put(img, ox, oy, pixels, colour):
         px[ox + x, oy + y] = colour
 
 
+class Glyph:
+    """A small symbol, drawn at density 1 from hand-set pixels (which read better than any
+    shape scaled down that far) and above 1 from shapes: shape(d, T) draws on an ImageDraw,
+    where T(x, y) maps the glyph's logical coordinates to the drawing's own."""
+
+    def __init__(self, pixels, shape, size):
+        self.pixels, self.shape, self.size = pixels, shape, size
+
+    def draw(self, img, ox, oy, colour, shadow, s=1):
+        """At logical (ox, oy), with a drop shadow one logical pixel to the lower right."""
+        if s == 1:
+            if shadow is not None:
+                put(img, ox + 1, oy + 1, self.pixels, shadow)
+            put(img, ox, oy, self.pixels, colour)
+            return
+        X0, Y0 = dev(ox, s), dev(oy, s)
+        W, H = int(math.ceil((self.size[0] + 1) * s)) + 1, int(math.ceil((self.size[1] + 1) * s)) + 1
+        for offset, fill in ((1, shadow), (0, colour)):
+            if fill is None:
+                continue
+            k = s * SS
+            paste_shape(img, X0, Y0, W, H,
+                        lambda d, o=offset: self.shape(d, lambda x, y: ((x + o) * k, (y + o) * k), k),
+                        fill)
+
+
 def glyph(img, ox, oy, pixels, colour, shadow):
     """A crisp glyph with a 1-px drop shadow to the lower right."""
     if shadow is not None:
@@ -100,9 +174,29 @@ def glyph(img, ox, oy, pixels, colour, shadow):
     put(img, ox, oy, pixels, colour)
 
 
-def bevel_box(img, x0, y0, x1, y1, top, bottom, border, gloss=None):
+def rounded_box_mask(W, H, radius, inset=0):
+    """Draws a rounded rectangle inset from a W x H device box (for paste_shape)."""
+    def draw(d):
+        d.rounded_rectangle([inset * SS, inset * SS, (W - inset) * SS - 1, (H - inset) * SS - 1],
+                            radius=max(0, radius - inset) * SS, fill=255)
+    return draw
+
+
+def bevel_box(img, x0, y0, x1, y1, top, bottom, border, gloss=None, s=1):
     """A box with a 1-px border whose corner pixels are half blended into what lies below,
-    so it reads as slightly rounded; optional gloss line along the inner top edge."""
+    so it reads as slightly rounded; optional gloss line along the inner top edge. Above
+    density 1 the corners are truly rounded and the lines as thick as a logical pixel."""
+    if s != 1:
+        X0, Y0, X1, Y1 = dev(x0, s), dev(y0, s), dev(x1 + 1, s), dev(y1 + 1, s)
+        W, H = X1 - X0, Y1 - Y0
+        bw = max(1, int(s))
+        paste_shape(img, X0, Y0, W, H, rounded_box_mask(W, H, 1.25 * s), border)
+        inner = Image.new("RGB", (W, H))
+        vgradient(inner, 0, bw, W - 1, H - 1 - bw, top, bottom)
+        if gloss is not None:
+            ImageDraw.Draw(inner).rectangle([0, bw, W - 1, 2 * bw - 1], fill=gloss)
+        paste_shape(img, X0, Y0, W, H, rounded_box_mask(W, H, 1.25 * s, bw), inner)
+        return
     px = img.load()
     corners = [(x0, y0), (x1, y0), (x0, y1), (x1, y1)]
     under = [px[c] for c in corners]
@@ -122,12 +216,16 @@ def font(size):
     return ImageFont.truetype(FONT_PATH, size)
 
 
-def text(img, xy, s, size, colour, bold=False, anchor="la"):
+def text(img, xy, string, size, colour, bold=False, anchor="la", s=1):
+    """Text at logical xy in a font of `size` logical pixels."""
     d = ImageDraw.Draw(img)
-    f = font(size)
-    d.text(xy, s, font=f, fill=colour, anchor=anchor)
-    if bold:  # the font has one weight; a second pass one pixel to the right thickens stems
-        d.text((xy[0] + 1, xy[1]), s, font=f, fill=colour, anchor=anchor)
+    f = font(int(round(size * s)))
+    x, y = int(round(xy[0] * s)), int(round(xy[1] * s))
+    d.text((x, y), string, font=f, fill=colour, anchor=anchor)
+    # The font has one weight; passes a device pixel apart, over one logical pixel to the
+    # right, thicken the stems.
+    for dx in range(1, int(round(s)) + 1) if bold else ():
+        d.text((x + dx, y), string, font=f, fill=colour, anchor=anchor)
 
 
 # ----------------------------------------------------------------------------------------------
@@ -231,15 +329,18 @@ def cross_pixels(n):
 
 CROSS = cross_pixels(9)
 
+# Five pixels wide with a free column on each side, so the title text, which starts at x = 8,
+# keeps two pixels of room from it.
 TITLE_LOGO = art([
-    ".#..#.",
-    "..##..",
-    ".####.",
-    "#1111#",
-    "#2222#",
-    "#3333#",
-    ".####.",
+    ".#.#.",
+    "..#..",
+    ".###.",
+    "#111#",
+    "#222#",
+    "#333#",
+    ".###.",
 ])
+TITLE_LOGO_AT = (2, 8)
 
 SPEAKER = art([
     "....#.......",
@@ -256,58 +357,147 @@ SPEAKER = art([
 ])["#"]
 
 
+
+
+# The same symbols as shapes, for densities above 1. Coordinates are logical pixels of the
+# glyph's cell, with the pixel art's pixel (c, r) covering [c, c + 1) x [r, r + 1).
+
+def _box(T, x0, y0, x1, y1):
+    a, b = T(x0, y0)
+    c, d = T(x1, y1)
+    return [a, b, c - 1, d - 1]
+
+
+def chat_shape(d, T, k):
+    d.rounded_rectangle(_box(T, 3, 3, 17, 13), radius=2.5 * k, fill=255)
+    d.polygon([T(5, 12), T(8.6, 12), T(5, 16.2)], fill=255)
+    for cx in (6, 10, 14):  # three dots cut out of the bubble
+        d.ellipse(_box(T, cx - 1.05, 6.95, cx + 1.05, 9.05), fill=0)
+
+
+def menu_shape(d, T, k):
+    d.polygon([T(5, 7), T(14, 7), T(9.5, 12)], fill=255)
+
+
+def minimize_shape(d, T, k):
+    d.rectangle(_box(T, 5, 12, 14, 14), fill=255)
+
+
+def maximize_shape(d, T, k):
+    d.rectangle(_box(T, 5, 4, 14, 13), fill=255)
+    d.rectangle(_box(T, 6, 6, 13, 12), fill=0)
+
+
+def cross_shape(d, T, k):
+    n = 9  # the two diagonals of a 9 x 9 box, as wide across as the pixel art's 2-px steps
+    d.polygon([T(0, 0), T(1, 0), T(n, n - 1), T(n, n), T(n - 1, n), T(0, 1)], fill=255)
+    d.polygon([T(n, 0), T(n - 1, 0), T(0, n - 1), T(0, n), T(1, n), T(n, 1)], fill=255)
+
+
+def speaker_shape(d, T, k):
+    d.polygon([T(0, 3), T(2, 3), T(5, 0), T(5, 11), T(2, 8), T(0, 8)], fill=255)
+    for radius, sweep in ((2.5, 38), (5.5, 48)):  # two sound waves, one pixel wide
+        x, y = T(4, 5.5)
+        r = (radius + 0.5) * k
+        d.arc([x - r, y - r, x + r, y + r], -sweep, sweep, fill=255, width=int(round(k)))
+
+
+CHAT = Glyph(CHAT_ART, chat_shape, (19, 18))
+MENU = Glyph(MENU_ART, menu_shape, (19, 18))
+MINIMIZE = Glyph(MINIMIZE_ART, minimize_shape, (19, 18))
+MAXIMIZE = Glyph(MAXIMIZE_ART, maximize_shape, (19, 18))
+CROSS_GLYPH = Glyph(CROSS, cross_shape, (9, 9))
+SPEAKER_GLYPH = Glyph(SPEAKER, speaker_shape, (12, 11))
+
+
+def title_logo(img, s=1):
+    """The small TV mark at the left end of the main window's title strip."""
+    ox, oy = TITLE_LOGO_AT
+    body = (170, 206, 246)
+    screen = ((255, 204, 96), ACCENT, ACCENT_DARK)
+    if s == 1:
+        put(img, ox, oy, TITLE_LOGO["#"], body)
+        for i, colour in enumerate(screen):
+            put(img, ox, oy, TITLE_LOGO[str(i + 1)], colour)
+        return
+    X0, Y0 = dev(ox, s), dev(oy, s)
+    W, H = dev(ox + 5, s) - X0, dev(oy + 7, s) - Y0
+    k = s * SS
+    T = lambda x, y: (x * k, y * k)
+
+    def cabinet(d):
+        d.rounded_rectangle(_box(T, 0, 2, 5, 7), radius=1.1 * k, fill=255)
+        for tip in (0.9, 4.1):  # antennas from the cabinet's top centre
+            d.line([T(2.5, 2.4), T(tip, 0.5)], fill=255, width=int(round(0.9 * k)))
+
+    paste_shape(img, X0, Y0, W, H, cabinet, body)
+    sx0, sy0, sx1, sy1 = dev(ox + 1, s), dev(oy + 3, s), dev(ox + 4, s), dev(oy + 6, s)
+    glass = Image.new("RGB", (sx1 - sx0, sy1 - sy0))
+    vgradient(glass, 0, 0, glass.width - 1, glass.height - 1, screen[0], screen[2])
+    img.paste(glass, (sx0, sy0))
+
+
 # ----------------------------------------------------------------------------------------------
 # Shared window parts
 
-def title_row_colour(y):
-    """Colour of row y of every window's title strip (row 0 is the frame)."""
-    if y == 0:
+def logical_at(d, s):
+    """The logical pixel whose device span [dev(v), dev(v + 1)) holds device pixel d."""
+    v = int(d // s)
+    while dev(v + 1, s) <= d:
+        v += 1
+    while dev(v, s) > d:
+        v -= 1
+    return v
+
+
+def title_row_colour(y, s=1):
+    """Colour of device row y of every window's title strip (logical row 0 is the frame)."""
+    row = logical_at(y, s)
+    if row == 0:
         return BORDER
-    if y == 1:
+    if row == 1:
         return TITLE_TOP_LINE
-    if y <= 11:
-        return lerp(TITLE_UPPER[0], TITLE_UPPER[1], (y - 2) / 9)
-    if y <= 20:
-        return lerp(TITLE_LOWER[0], TITLE_LOWER[1], (y - 12) / 8)
+    if row <= 11:
+        return lerp(TITLE_UPPER[0], TITLE_UPPER[1], _along(y, 2, 9, s))
+    if row <= 20:
+        return lerp(TITLE_LOWER[0], TITLE_LOWER[1], _along(y, 12, 8, s))
     return TITLE_BOTTOM_LINE
 
 
-def title_strip(img):
+def title_strip(img, s=1):
     d = ImageDraw.Draw(img)
-    for y in range(22):
-        d.line([(0, y), (img.width - 1, y)], fill=title_row_colour(y))
+    for y in range(dev(22, s)):
+        d.line([(0, y), (img.width - 1, y)], fill=title_row_colour(y, s))
 
 
-def frame(img, right=None):
+def frame(img, right=None, s=1):
     """The 1-px window frame; `right` is the column of the right edge (default: last column)."""
-    d = ImageDraw.Draw(img)
-    w, h = img.size
+    w, h = round(img.width / s), round(img.height / s)
     right = w - 1 if right is None else right
-    d.line([(0, 0), (w - 1, 0)], fill=BORDER)
-    d.line([(0, h - 1), (w - 1, h - 1)], fill=BORDER)
-    d.line([(0, 0), (0, h - 1)], fill=BORDER)
-    for x in range(right, w):
-        d.line([(x, 0), (x, h - 1)], fill=BORDER)
+    band(img, 0, 0, w, 1, BORDER, s)
+    band(img, 0, h - 1, w, h, BORDER, s)
+    band(img, 0, 0, 1, h, BORDER, s)
+    band(img, right, 0, w, h, BORDER, s)
 
 
-def red_close(img, ox, oy, hover):
+def red_close(img, ox, oy, hover, s=1):
     """The 31x21 close cell: white cross on red."""
     if hover:
         bevel_box(img, ox, oy, ox + 30, oy + 20, *CLOSE_RED_HOVER, CLOSE_RED_HOVER_BORDER,
-                  CLOSE_RED_HOVER_GLOSS)
-        glyph(img, ox + 11, oy + 6, CROSS, (255, 255, 255), CLOSE_CROSS_HOVER_SHADOW)
+                  CLOSE_RED_HOVER_GLOSS, s=s)
+        CROSS_GLYPH.draw(img, ox + 11, oy + 6, (255, 255, 255), CLOSE_CROSS_HOVER_SHADOW, s)
     else:
-        bevel_box(img, ox, oy, ox + 30, oy + 20, *CLOSE_RED, CLOSE_RED_BORDER, CLOSE_RED_GLOSS)
-        glyph(img, ox + 11, oy + 6, CROSS, (255, 255, 255), CLOSE_CROSS_SHADOW)
+        bevel_box(img, ox, oy, ox + 30, oy + 20, *CLOSE_RED, CLOSE_RED_BORDER, CLOSE_RED_GLOSS, s=s)
+        CROSS_GLYPH.draw(img, ox + 11, oy + 6, (255, 255, 255), CLOSE_CROSS_SHADOW, s)
 
 
-def small_button(img, ox, oy, pixels, hover):
+def small_button(img, ox, oy, symbol, hover, s=1):
     """A 19x18 title-strip button cell; normal is the bare glyph, hover adds a lit box."""
     if hover:
-        bevel_box(img, ox, oy, ox + 18, oy + 17, *HOVER_BOX, HOVER_BORDER, HOVER_GLOSS)
-        glyph(img, ox, oy, pixels, GLYPH_HOVER, GLYPH_HOVER_SHADOW)
+        bevel_box(img, ox, oy, ox + 18, oy + 17, *HOVER_BOX, HOVER_BORDER, HOVER_GLOSS, s=s)
+        symbol.draw(img, ox, oy, GLYPH_HOVER, GLYPH_HOVER_SHADOW, s)
     else:
-        glyph(img, ox, oy, pixels, GLYPH, GLYPH_SHADOW)
+        symbol.draw(img, ox, oy, GLYPH, GLYPH_SHADOW, s)
 
 
 # ----------------------------------------------------------------------------------------------
@@ -407,6 +597,72 @@ def draw_icon(n):
     return small
 
 
+def icon_svg():
+    """The icon as SVG, for the desktop's scalable size: draw_icon's shapes at 256 px, unsnapped
+    gradients and edges left to the renderer."""
+    n = W = 256
+
+    def snap(f):
+        return int(round(f * n))
+
+    def hexc(c):
+        return "#%02x%02x%02x" % c[:3]
+
+    defs, body = [], []
+
+    def gradient(top, bottom):
+        gid = "g%d" % len(defs)
+        defs.append('<linearGradient id="%s" x1="0" y1="0" x2="0" y2="1">'
+                    '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/>'
+                    '</linearGradient>' % (gid, hexc(top), hexc(bottom)))
+        return "url(#%s)" % gid
+
+    def rrect(x0, y0, x1, y1, r, fill, extra=""):
+        body.append('<rect x="%d" y="%d" width="%d" height="%d" rx="%d" fill="%s"%s/>'
+                    % (x0, y0, x1 - x0 + 1, y1 - y0 + 1, r, fill, extra))
+
+    line_w = max(1, int(round(n / 22)))
+    outline = max(1, int(round(n / 36)))
+    bx0, bx1 = snap(0.03), W - snap(0.03) - 1
+    by0, by1 = snap(0.27), W - snap(0.12) - 1
+    radius = max(2, snap(0.15))
+    apex = (W // 2, by0 + line_w)
+    tips = [(snap(0.26), snap(0.05) + line_w), (W - snap(0.22), snap(0.02) + line_w)]
+    for width, colour in ((line_w + 2, (16, 46, 100)), (line_w, (196, 218, 246))):
+        for tx, ty in tips:
+            body.append('<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="%s" stroke-width="%d"/>'
+                        % (apex + (tx, ty) + (hexc(colour), width)))
+    r = max(1, snap(0.045))
+    for tx, ty in tips:
+        body.append('<circle cx="%d" cy="%d" r="%g" fill="%s"/>' % (tx, ty, r + 0.5, hexc((16, 46, 100))))
+        body.append('<circle cx="%d" cy="%d" r="%d" fill="%s"/>' % (tx, ty, r, hexc(ACCENT)))
+    fw = max(2, snap(0.16))
+    fy0, fy1 = by1 - radius, min(W - 1, by1 + max(1, snap(0.08)))
+    for fx in (snap(0.20), W - snap(0.20) - fw):
+        rrect(fx, fy0, fx + fw - 1, fy1, max(1, fw // 4), gradient((24, 60, 124), (10, 30, 72)))
+    rrect(bx0, by0, bx1, by1, radius, gradient((12, 38, 86), (8, 26, 62)))
+    rrect(bx0 + outline, by0 + outline, bx1 - outline, by1 - outline, max(1, radius - outline),
+          gradient((104, 170, 242), (28, 86, 180)))
+    bezel = max(2, snap(0.085))
+    sx0, sy0, sx1, sy1 = bx0 + bezel, by0 + bezel, bx1 - bezel, by1 - bezel
+    sr = max(1, radius - bezel + 1)
+    rrect(sx0 - outline, sy0 - outline, sx1 + outline, sy1 + outline, sr + outline, hexc((14, 44, 100)))
+    rrect(sx0, sy0, sx1, sy1, sr, gradient((30, 70, 138), (6, 20, 54)))
+    defs.append('<clipPath id="screen"><rect x="%d" y="%d" width="%d" height="%d" rx="%d"/></clipPath>'
+                % (sx0, sy0, sx1 - sx0 + 1, sy1 - sy0 + 1, sr))
+    body.append('<polygon points="%d,%d %d,%d %d,%d" fill="#ffffff" fill-opacity="%.3f" clip-path="url(#screen)"/>'
+                % (sx0, sy0, sx0 + (sx1 - sx0) * 6 // 10, sy0, sx0, sy0 + (sy1 - sy0) * 7 // 10, 28 / 255))
+    th = max(4, (sy1 - sy0) * 6 // 10)
+    tw = th * 7 // 8
+    cx, cy = (sx0 + sx1) // 2 + tw // 8, (sy0 + sy1) // 2
+    body.append('<polygon points="%d,%d %d,%d %d,%d" fill="%s"/>'
+                % (cx - tw // 2, cy - th // 2, cx + tw // 2, cy, cx - tw // 2, cy + th // 2,
+                   gradient((255, 206, 96), ACCENT_DARK)))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">\n'
+            '<defs>\n%s\n</defs>\n%s\n</svg>\n' % ("\n".join(defs), "\n".join(body))).encode()
+
+
 ICON_16 = [  # hand-set pixels for the smallest size, where shapes cannot be scaled down cleanly
     "...A........A...",
     "....l......l....",
@@ -448,6 +704,9 @@ def draw_icon_16():
 
 ICON_SIZES_32 = (16, 24, 32, 48, 64, 72, 96, 128)
 ICON_SIZES_LOW = (16, 24, 32, 48)
+# The desktop's icon theme also takes the 256-px size, which docks use on screens of density 2.
+HICOLOR_SIZES = ICON_SIZES_32 + (256,)
+SCALABLE_ICON = "icons/hicolor/scalable/apps/quorin-tv.svg"
 
 
 def _palette_image(rgba, colours):
@@ -517,7 +776,7 @@ def _dib(rgba, bpp):
 
 
 def icon_entries():
-    drawings = {n: draw_icon(n) for n in ICON_SIZES_32}
+    drawings = {n: draw_icon(n) for n in HICOLOR_SIZES}
     entries = [(n, 4) for n in ICON_SIZES_LOW] + [(n, 8) for n in ICON_SIZES_LOW] + \
               [(n, 32) for n in ICON_SIZES_32]
     return drawings, entries
@@ -585,51 +844,52 @@ def to_palette(img):
 # Main window
 
 MAIN_SIZE = (698, 498)
-MAIN_BUTTONS = {  # name: (x, y, glyph pixels or None for the red close cell)
-    "home": (575, 2, CHAT_ART),
-    "menu": (596, 2, MENU_ART),
-    "minimize": (622, 2, MINIMIZE_ART),
+MAIN_BUTTONS = {  # name: (x, y, glyph or None for the red close cell)
+    "home": (575, 2, CHAT),
+    "menu": (596, 2, MENU),
+    "minimize": (622, 2, MINIMIZE),
     "close": (666, 1, None),
 }
 BUTTON_SIZES = {"home": (19, 18), "menu": (19, 18), "minimize": (19, 18), "close": (31, 21)}
 
 
-def main_base():
+def window_canvas(size, s, colour):
+    return Image.new("RGB", (dev(size[0], s), dev(size[1], s)), colour)
+
+
+def main_base(s):
     """The main window without any button glyph (buttons are cut from this)."""
-    img = Image.new("RGB", MAIN_SIZE, (0, 0, 0))
-    title_strip(img)
+    img = window_canvas(MAIN_SIZE, s, (0, 0, 0))
+    title_strip(img, s)
     # status strip
-    d = ImageDraw.Draw(img)
-    d.line([(0, 466), (697, 466)], fill=STATUS_TOP_LINE)
-    vgradient(img, 0, 467, 697, 496, *STATUS)
-    frame(img)
+    band(img, 0, 466, 698, 467, STATUS_TOP_LINE, s)
+    vgradient(img, 0, 467, 697, 496, *STATUS, s=s)
+    frame(img, s=s)
     return img
 
 
-def main_pictures():
-    base = main_base()
+def main_pictures(s):
+    """Every picture is drawn where it sits in the window and cut out at the device pixels its
+    control covers, so the normal ones are the background's own pixels at every density."""
+    base = main_base(s)
     pics = {}
-    for name, (x, y, pixels) in MAIN_BUTTONS.items():
+    for name, (x, y, symbol) in MAIN_BUTTONS.items():
         w, h = BUTTON_SIZES[name]
         for state in ("normal", "hover"):
-            cell = base.crop((x, y, x + w, y + h))
-            if pixels is None:
-                red_close(cell, 0, 0, state == "hover")
+            canvas = base.copy()
+            if symbol is None:
+                red_close(canvas, x, y, state == "hover", s)
             else:
-                small_button(cell, 0, 0, pixels, state == "hover")
-            pics["%s_%s" % (name, state)] = cell
+                small_button(canvas, x, y, symbol, state == "hover", s)
+            pics["%s_%s" % (name, state)] = canvas.crop(cell_box(x, y, w, h, s))
     bg = base.copy()
     for name, (x, y, _) in MAIN_BUTTONS.items():
-        bg.paste(pics[name + "_normal"], (x, y))
+        bg.paste(pics[name + "_normal"], (dev(x, s), dev(y, s)))
     # the maximise position has no button: a dimmed glyph only
-    glyph(bg, 644, 2, MAXIMIZE_ART, GLYPH_DIM, GLYPH_SHADOW)
-    # small TV mark at the very left of the title strip
-    put(bg, 2, 8, TITLE_LOGO["#"], (170, 206, 246))
-    put(bg, 2, 8, TITLE_LOGO["1"], (255, 204, 96))
-    put(bg, 2, 8, TITLE_LOGO["2"], ACCENT)
-    put(bg, 2, 8, TITLE_LOGO["3"], ACCENT_DARK)
+    MAXIMIZE.draw(bg, 644, 2, GLYPH_DIM, GLYPH_SHADOW, s)
+    title_logo(bg, s)
     # a speaker in front of the notice text
-    glyph(bg, 80, 479, SPEAKER, (160, 198, 244), (10, 30, 70))
+    SPEAKER_GLYPH.draw(bg, 80, 479, (160, 198, 244), (10, 30, 70), s)
     pics["main_background"] = bg
     return pics
 
@@ -645,62 +905,66 @@ ABOUT_PANEL = (6, 167, 375, 235)
 ABOUT_FOOT = 237
 
 
-def about_base():
-    img = Image.new("RGB", ABOUT_SIZE, (255, 255, 255))
-    title_strip(img)
-    d = ImageDraw.Draw(img)
+def about_base(s):
+    img = window_canvas(ABOUT_SIZE, s, (255, 255, 255))
+    title_strip(img, s)
     # banner
-    vgradient(img, 0, 22, 381, ABOUT_BANNER_END - 2, (40, 98, 178), (16, 52, 114))
+    vgradient(img, 0, 22, 381, ABOUT_BANNER_END - 2, (40, 98, 178), (16, 52, 114), s)
     # faint light arcs on the right for depth (hard-edged bands, no blur)
-    arcs = Image.new("L", ABOUT_SIZE, 0)
+    arcs = Image.new("L", img.size, 0)
     ad = ImageDraw.Draw(arcs)
     for r, v in ((150, 12), (116, 10), (84, 8)):
-        ad.ellipse([382 - r, 120 - 2 * r, 382 + r * 2, 120 + r // 2], fill=v)
-    clip = Image.new("L", ABOUT_SIZE, 0)
-    ImageDraw.Draw(clip).rectangle([1, 22, 380, ABOUT_BANNER_END - 2], fill=255)
-    arcs = Image.composite(arcs, Image.new("L", ABOUT_SIZE, 0), clip)
-    img.paste(Image.new("RGB", ABOUT_SIZE, (255, 255, 255)), (0, 0), arcs)
+        ad.ellipse([dev(382 - r, s), dev(120 - 2 * r, s), dev(382 + r * 2, s), dev(120 + r // 2, s)],
+                   fill=v)
+    clip = Image.new("L", img.size, 0)
+    band(clip, 1, 22, 381, ABOUT_BANNER_END - 1, 255, s)
+    arcs = Image.composite(arcs, Image.new("L", img.size, 0), clip)
+    img.paste(Image.new("RGB", img.size, (255, 255, 255)), (0, 0), arcs)
     # amber hairline under the banner, fading out to the right
-    hgradient(img, 0, ABOUT_BANNER_END - 1, 381, ABOUT_BANNER_END - 1, ACCENT, (30, 76, 150))
-    d.line([(0, ABOUT_BANNER_END), (381, ABOUT_BANNER_END)], fill=(12, 40, 92))
+    hgradient(img, 0, ABOUT_BANNER_END - 1, 381, ABOUT_BANNER_END - 1, ACCENT, (30, 76, 150), s)
+    band(img, 0, ABOUT_BANNER_END, 382, ABOUT_BANNER_END + 1, (12, 40, 92), s)
     # light body for the blue labels
-    vgradient(img, 0, ABOUT_BANNER_END + 1, 381, ABOUT_FOOT - 1, (240, 246, 254), (250, 252, 255))
+    vgradient(img, 0, ABOUT_BANNER_END + 1, 381, ABOUT_FOOT - 1, (240, 246, 254), (250, 252, 255), s)
     # white panel around the edit box
     x0, y0, x1, y1 = ABOUT_PANEL
-    bevel_box(img, x0, y0, x1, y1, (255, 255, 255), (255, 255, 255), (196, 212, 234))
+    bevel_box(img, x0, y0, x1, y1, (255, 255, 255), (255, 255, 255), (196, 212, 234), s=s)
     # footer band with the OK button
-    d.line([(0, ABOUT_FOOT), (381, ABOUT_FOOT)], fill=(196, 212, 234))
-    d.line([(0, ABOUT_FOOT + 1), (381, ABOUT_FOOT + 1)], fill=(255, 255, 255))
-    vgradient(img, 0, ABOUT_FOOT + 2, 381, 268, (234, 241, 251), (214, 226, 244))
-    frame(img)
+    band(img, 0, ABOUT_FOOT, 382, ABOUT_FOOT + 1, (196, 212, 234), s)
+    band(img, 0, ABOUT_FOOT + 1, 382, ABOUT_FOOT + 2, (255, 255, 255), s)
+    vgradient(img, 0, ABOUT_FOOT + 2, 381, 268, (234, 241, 251), (214, 226, 244), s)
+    frame(img, s=s)
     # banner art: logo mark and product name
-    logo = draw_icon(60)
-    img.paste(logo, (14, 26), logo)
-    text(img, (84, 31), "Quorin网络电视", 26, (255, 255, 255), bold=True)
-    text(img, (86, 66), "海量频道 · 高清直播 · 流畅点播", 12, (176, 206, 244))
+    logo = draw_icon(dev(60, s))
+    img.paste(logo, (dev(14, s), dev(26, s)), logo)
+    text(img, (84, 31), "Quorin网络电视", 26, (255, 255, 255), bold=True, s=s)
+    text(img, (86, 66), "海量频道 · 高清直播 · 流畅点播", 12, (176, 206, 244), s=s)
     return img
 
 
-def ok_button(bg, hover):
+def ok_button(bg, hover, s):
     x, y = ABOUT_OK
-    cell = bg.crop((x, y, x + 69, y + 21))
+    canvas = bg.copy()
     if hover:
-        bevel_box(cell, 0, 0, 68, 20, (104, 166, 240), (52, 112, 204), (30, 76, 156), (150, 198, 255))
+        bevel_box(canvas, x, y, x + 68, y + 20, (104, 166, 240), (52, 112, 204), (30, 76, 156),
+                  (150, 198, 255), s=s)
     else:
-        bevel_box(cell, 0, 0, 68, 20, (70, 134, 214), (30, 86, 172), (18, 56, 126), (118, 172, 236))
-    f = font(13)
-    d = ImageDraw.Draw(cell)
-    d.text((35, 11), "确定", font=f, fill=(10, 36, 90), anchor="mm")
-    d.text((34, 10), "确定", font=f, fill=(255, 255, 255), anchor="mm")
-    return cell
+        bevel_box(canvas, x, y, x + 68, y + 20, (70, 134, 214), (30, 86, 172), (18, 56, 126),
+                  (118, 172, 236), s=s)
+    f = font(int(round(13 * s)))
+    d = ImageDraw.Draw(canvas)
+    cx, cy = dev(x, s) + int(round(34 * s)), dev(y, s) + int(round(10 * s))
+    shadow = max(1, int(round(s)))
+    d.text((cx + shadow, cy + shadow), "确定", font=f, fill=(10, 36, 90), anchor="mm")
+    d.text((cx, cy), "确定", font=f, fill=(255, 255, 255), anchor="mm")
+    return canvas.crop(cell_box(x, y, 69, 21, s))
 
 
-def about_pictures(close_normal):
-    base = about_base()
-    pics = {"ok_normal": ok_button(base, False), "ok_hover": ok_button(base, True)}
+def about_pictures(close_normal, s):
+    base = about_base(s)
+    pics = {"ok_normal": ok_button(base, False, s), "ok_hover": ok_button(base, True, s)}
     bg = base.copy()
-    bg.paste(close_normal, ABOUT_CLOSE)
-    bg.paste(pics["ok_normal"], ABOUT_OK)
+    bg.paste(close_normal, (dev(ABOUT_CLOSE[0], s), dev(ABOUT_CLOSE[1], s)))
+    bg.paste(pics["ok_normal"], (dev(ABOUT_OK[0], s), dev(ABOUT_OK[1], s)))
     pics["about_background"] = bg
     return pics
 
@@ -723,64 +987,72 @@ def question_badge(size):
     mask = Image.new("L", (W, W), 0)
     ImageDraw.Draw(mask).ellipse([0, 0, W - 1, W - 1], fill=255)
     layer.paste(_rgrad((W, W), (0, 0, W - 1, W - 1), (20, 60, 130), (20, 60, 130)), (0, 0), mask)
+    ring = max(S, size * S // 28)  # one pixel at 28 px, as thick in logical pixels above
     mask = Image.new("L", (W, W), 0)
-    ImageDraw.Draw(mask).ellipse([S, S, W - 1 - S, W - 1 - S], fill=255)
-    layer.paste(_rgrad((W, W), (0, S, W - 1, W - 1 - S), (110, 176, 246), (32, 96, 196)), (0, 0), mask)
+    ImageDraw.Draw(mask).ellipse([ring, ring, W - 1 - ring, W - 1 - ring], fill=255)
+    layer.paste(_rgrad((W, W), (0, ring, W - 1, W - 1 - ring), (110, 176, 246), (32, 96, 196)),
+                (0, 0), mask)
     d = ImageDraw.Draw(layer)
     f = ImageFont.truetype(FONT_PATH, int(size * 0.82) * S, index=0)
-    for dx in range(0, S * 3 // 2 + 1, S // 2):  # heavier stem
-        d.text((W // 2 + dx - S // 2, W // 2 + S // 2), "?", font=f, fill=(255, 255, 255, 255), anchor="mm")
+    step = size * S // 56  # S / 2 at 28 px
+    for dx in range(0, 3 * step + 1, step):  # heavier stem
+        d.text((W // 2 + dx - step, W // 2 + step), "?", font=f, fill=(255, 255, 255, 255), anchor="mm")
     return layer.convert("RGBa").resize((size, size), Image.BOX).convert("RGBA")
 
 
-def exit_base():
-    img = Image.new("RGB", EXIT_SIZE, (0, 0, 0))
-    title_strip(img)
-    vgradient(img, 0, 22, EXIT_SIZE[0] - 1, EXIT_BAND - 1, (236, 244, 253), (212, 228, 248))
-    d = ImageDraw.Draw(img)
-    d.line([(0, EXIT_BAND), (EXIT_SIZE[0] - 1, EXIT_BAND)], fill=(172, 198, 232))
-    d.line([(0, EXIT_BAND + 1), (EXIT_SIZE[0] - 1, EXIT_BAND + 1)], fill=(240, 246, 254))
-    vgradient(img, 0, EXIT_BAND + 2, EXIT_SIZE[0] - 1, EXIT_SIZE[1] - 2, (206, 222, 244), (190, 210, 238))
-    frame(img, right=EXIT_RIGHT)
+def exit_base(s):
+    img = window_canvas(EXIT_SIZE, s, (0, 0, 0))
+    w = EXIT_SIZE[0]
+    title_strip(img, s)
+    vgradient(img, 0, 22, w - 1, EXIT_BAND - 1, (236, 244, 253), (212, 228, 248), s)
+    band(img, 0, EXIT_BAND, w, EXIT_BAND + 1, (172, 198, 232), s)
+    band(img, 0, EXIT_BAND + 1, w, EXIT_BAND + 2, (240, 246, 254), s)
+    vgradient(img, 0, EXIT_BAND + 2, w - 1, EXIT_SIZE[1] - 2, (206, 222, 244), (190, 210, 238), s)
+    frame(img, right=EXIT_RIGHT, s=s)
     return img
 
 
-def exit_pictures(close_hover):
-    base = exit_base()
+def exit_pictures(close_hover, s):
+    base = exit_base(s)
     x, y = EXIT_CLOSE
-    normal = base.crop((x, y, x + 32, y + 22))
-    glyph(normal, 11, 7, CROSS, GLYPH, GLYPH_SHADOW)
-    hover = base.crop((x, y, x + 32, y + 22))
-    hover.paste(close_hover, (0, 1))
+    box = cell_box(x, y, 32, 22, s)
+    canvas = base.copy()
+    CROSS_GLYPH.draw(canvas, x + 11, y + 7, GLYPH, GLYPH_SHADOW, s)
+    normal = canvas.crop(box)
+    canvas = base.copy()
+    canvas.paste(close_hover, (dev(x, s), dev(y + 1, s)))
+    hover = canvas.crop(box)
     bg = base.copy()
     bx, by, bs = EXIT_ICON
-    badge = question_badge(bs)
-    bg.paste(badge, (bx, by), badge)
+    X, Y, size = dev(bx, s), dev(by, s), dev(bs, s)
+    badge = question_badge(size)
+    bg.paste(badge, (X, Y), badge)
     # keep the strip and body colours exact; only the badge's own shading may be reduced
-    box = (bx, by, bx + bs, by + bs)
+    region_box = (X, Y, X + size, Y + size)
     masked = bg.copy()
-    masked.paste(bg.getpixel((bx - 1, by)), box)
+    masked.paste(bg.getpixel((X - 1, Y)), region_box)
     fixed = set(masked.getdata()) | set(normal.getdata())
-    region = bg.crop(box)
+    region = bg.crop(region_box)
     if len(set(region.getdata()) - fixed) > 256 - len(fixed):
         reduced = region.quantize(colors=256 - len(fixed), method=Image.Quantize.MEDIANCUT,
                                   dither=Image.Dither.NONE).convert("RGB")
         region.putdata([c if c in fixed else r for c, r in zip(region.getdata(), reduced.getdata())])
-        bg.paste(region, box)
-    bg.paste(normal, EXIT_CLOSE)
+        bg.paste(region, region_box)
+    bg.paste(normal, box[:2])
     pal = to_palette(bg)
-    face = button_face(bg)
+    face = button_face(bg, s)
     return {"exit_background": pal, "exit_close_normal": normal, "exit_close_hover": hover,
             "button_face": face}
 
 
-def button_face(exit_bg):
+def button_face(exit_bg, s):
     """71x23 light push-button face; its rounded corners blend with the exit window body."""
-    cell = exit_bg.crop((64, EXIT_BUTTON_Y, 64 + 71, EXIT_BUTTON_Y + 23))
-    bevel_box(cell, 0, 0, 70, 22, (252, 253, 255), (222, 231, 243), (112, 142, 186), (255, 255, 255))
-    d = ImageDraw.Draw(cell)
-    d.line([(1, 21), (69, 21)], fill=(206, 218, 236))   # soft inner bottom shade
-    return cell
+    x, y = 64, EXIT_BUTTON_Y
+    canvas = exit_bg.copy()
+    bevel_box(canvas, x, y, x + 70, y + 22, (252, 253, 255), (222, 231, 243), (112, 142, 186),
+              (255, 255, 255), s=s)
+    band(canvas, x + 1, y + 21, x + 70, y + 22, (206, 218, 236), s)   # soft inner bottom shade
+    return canvas.crop(cell_box(x, y, 71, 23, s))
 
 
 # ----------------------------------------------------------------------------------------------
@@ -788,18 +1060,20 @@ def button_face(exit_bg):
 def render():
     """Returns {relative path: bytes} for every generated file."""
     files = {}
-    main = main_pictures()
-    about = about_pictures(main["close_normal"])
-    exitp = exit_pictures(main["close_hover"])
-    for group in (main, about, exitp):
-        for name, img in group.items():
-            files[name + ".bmp"] = bmp_bytes(img)
+    for s in DENSITIES:
+        main = main_pictures(s)
+        about = about_pictures(main["close_normal"], s)
+        exitp = exit_pictures(main["close_hover"], s)
+        for group in (main, about, exitp):
+            for name, img in group.items():
+                files[picture_name(name, s) + ".bmp"] = bmp_bytes(img)
     drawings, entries = icon_entries()
     files["quorin.ico"] = build_ico(drawings, entries)
-    for n in ICON_SIZES_32:
+    for n in HICOLOR_SIZES:
         buf = io.BytesIO()
         drawings[n].save(buf, "PNG", optimize=False)
         files["icons/hicolor/%dx%d/apps/quorin-tv.png" % (n, n)] = buf.getvalue()
+    files[SCALABLE_ICON] = icon_svg()
     return files
 
 
@@ -816,27 +1090,29 @@ def write(out):
 # ----------------------------------------------------------------------------------------------
 # --check: parse the written files back
 
-EXPECTED_BMP = {  # name: (width, height, bits per pixel)
-    "main_background.bmp": (698, 498, 24),
-    "home_normal.bmp": (19, 18, 24), "home_hover.bmp": (19, 18, 24),
-    "menu_normal.bmp": (19, 18, 24), "menu_hover.bmp": (19, 18, 24),
-    "minimize_normal.bmp": (19, 18, 24), "minimize_hover.bmp": (19, 18, 24),
-    "close_normal.bmp": (31, 21, 24), "close_hover.bmp": (31, 21, 24),
-    "about_background.bmp": (382, 270, 24),
-    "ok_normal.bmp": (69, 21, 24), "ok_hover.bmp": (69, 21, 24),
-    "exit_background.bmp": (340, 204, 8),
-    "exit_close_normal.bmp": (32, 22, 24), "exit_close_hover.bmp": (32, 22, 24),
-    "button_face.bmp": (71, 23, 24),
+# name: (bits per pixel, the logical box the picture covers in its window). At density s a
+# picture is the device pixels of that box (cell_box), so the logical sizes are the 1x sizes.
+PICTURES = {
+    "main_background": (24, (0, 0, 698, 498)),
+    "home_normal": (24, (575, 2, 19, 18)), "home_hover": (24, (575, 2, 19, 18)),
+    "menu_normal": (24, (596, 2, 19, 18)), "menu_hover": (24, (596, 2, 19, 18)),
+    "minimize_normal": (24, (622, 2, 19, 18)), "minimize_hover": (24, (622, 2, 19, 18)),
+    "close_normal": (24, (666, 1, 31, 21)), "close_hover": (24, (666, 1, 31, 21)),
+    "about_background": (24, (0, 0, 382, 270)),
+    "ok_normal": (24, (298, 243, 69, 21)), "ok_hover": (24, (298, 243, 69, 21)),
+    "exit_background": (8, (0, 0, 340, 204)),
+    "exit_close_normal": (24, (307, 0, 32, 22)), "exit_close_hover": (24, (307, 0, 32, 22)),
+    "button_face": (24, (64, 120, 71, 23)),
 }
 # (background, picture, x, y): normal pictures must be the background's own pixels there
 OVERLAYS = [
-    ("main_background.bmp", "home_normal.bmp", 575, 2),
-    ("main_background.bmp", "menu_normal.bmp", 596, 2),
-    ("main_background.bmp", "minimize_normal.bmp", 622, 2),
-    ("main_background.bmp", "close_normal.bmp", 666, 1),
-    ("about_background.bmp", "close_normal.bmp", 350, 1),
-    ("about_background.bmp", "ok_normal.bmp", 298, 243),
-    ("exit_background.bmp", "exit_close_normal.bmp", 307, 0),
+    ("main_background", "home_normal", 575, 2),
+    ("main_background", "menu_normal", 596, 2),
+    ("main_background", "minimize_normal", 622, 2),
+    ("main_background", "close_normal", 666, 1),
+    ("about_background", "close_normal", 350, 1),
+    ("about_background", "ok_normal", 298, 243),
+    ("exit_background", "exit_close_normal", 307, 0),
 ]
 
 
@@ -941,24 +1217,39 @@ def check_ico(data, pngs):
 def check(out):
     problems = []
     decoded = {}
-    for name, (w, h, bpp) in EXPECTED_BMP.items():
-        path = os.path.join(out, name)
-        if not os.path.exists(path):
-            problems.append(name + ": missing")
+    for s in DENSITIES:
+        for name, (bpp, (x, y, w, h)) in PICTURES.items():
+            rel = picture_name(name, s) + ".bmp"
+            path = os.path.join(out, rel)
+            if not os.path.exists(path):
+                problems.append(rel + ": missing")
+                continue
+            with open(path, "rb") as f:
+                bw, bh, bbpp, rows, p = read_bmp(f.read())
+            problems += [rel + ": " + x for x in p]
+            x0, y0, x1, y1 = cell_box(x, y, w, h, s)
+            if (bw, bh, bbpp) != (x1 - x0, y1 - y0, bpp):
+                problems.append("%s: %dx%d %d-bit, expected %dx%d %d-bit"
+                                % (rel, bw, bh, bbpp, x1 - x0, y1 - y0, bpp))
+            decoded[name, s] = rows
+        for bg, pic, x, y in OVERLAYS:
+            if (bg, s) in decoded and (pic, s) in decoded:
+                b, p = decoded[bg, s], decoded[pic, s]
+                X, Y = dev(x, s), dev(y, s)
+                if any(b[Y + j][X + i] != p[j][i] for j in range(len(p)) for i in range(len(p[0]))):
+                    problems.append("%s does not match %s at %d,%d"
+                                    % (picture_name(pic, s), picture_name(bg, s), X, Y))
+    # A picture for a higher density is drawn for it, not the 1x one with its pixels repeated.
+    for (name, s), rows in decoded.items():
+        if s == 1 or (name, 1) not in decoded:
             continue
-        with open(path, "rb") as f:
-            bw, bh, bbpp, rows, p = read_bmp(f.read())
-        problems += [name + ": " + x for x in p]
-        if (bw, bh, bbpp) != (w, h, bpp):
-            problems.append("%s: %dx%d %d-bit, expected %dx%d %d-bit" % (name, bw, bh, bbpp, w, h, bpp))
-        decoded[name] = rows
-    for bg, pic, x, y in OVERLAYS:
-        if bg in decoded and pic in decoded:
-            b, p = decoded[bg], decoded[pic]
-            if any(b[y + j][x + i] != p[j][i] for j in range(len(p)) for i in range(len(p[0]))):
-                problems.append("%s does not match %s at %d,%d" % (pic, bg, x, y))
+        low = decoded[name, 1]
+        repeated = [[low[min(len(low) - 1, int(j / s))][min(len(low[0]) - 1, int(i / s))]
+                     for i in range(len(rows[0]))] for j in range(len(rows))]
+        if rows == repeated:
+            problems.append("%s: the 1x picture scaled up" % picture_name(name, s))
     pngs = {}
-    for n in ICON_SIZES_32:
+    for n in HICOLOR_SIZES:
         rel = "icons/hicolor/%dx%d/apps/quorin-tv.png" % (n, n)
         path = os.path.join(out, rel)
         if not os.path.exists(path):
@@ -968,6 +1259,13 @@ def check(out):
         if im.size != (n, n) or im.mode != "RGBA":
             problems.append("%s: %r %s" % (rel, im.size, im.mode))
         pngs[n] = im.convert("RGBA")
+    svg = os.path.join(out, SCALABLE_ICON)
+    try:
+        root = ET.parse(svg).getroot()
+        if root.tag != "{http://www.w3.org/2000/svg}svg" or root.get("viewBox") != "0 0 256 256":
+            problems.append(SCALABLE_ICON + ": not a 256-unit SVG drawing")
+    except (OSError, ET.ParseError) as e:
+        problems.append("%s: %s" % (SCALABLE_ICON, e))
     ico = os.path.join(out, "quorin.ico")
     if os.path.exists(ico):
         with open(ico, "rb") as f:

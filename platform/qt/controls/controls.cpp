@@ -39,10 +39,8 @@ const ControlKindInfo& InfoOf(ControlKind kind) {
     return kKinds[static_cast<std::size_t>(kind)];
 }
 
-QPixmap Picture(std::string_view asset) {
-    if (asset.empty()) return {};
-    return QPixmap(QStringLiteral(":/assets/") +
-                   QString::fromLatin1(asset.data(), static_cast<qsizetype>(asset.size())));
+SkinPicture Picture(std::string_view asset) {
+    return SkinPicture::Load(asset);
 }
 
 QColor ToColor(Rgb rgb) {

@@ -3,12 +3,12 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPixmap>
 #include <QString>
 #include <functional>
 #include <string_view>
 
 #include "app/definitions.h"
+#include "platform/qt/skin_picture.h"
 
 class QObject;
 class QWidget;
@@ -58,7 +58,7 @@ QWidget* MakeMenuSkin(const ControlSite& site);
 QString MenuStyleSheet(const ControlDefinition& skin);
 
 // Shared by the factories and the host.
-QPixmap Picture(std::string_view asset);
+SkinPicture Picture(std::string_view asset);
 QColor ToColor(Rgb rgb);
 // A face that names no font is the platform's default GUI font. Named faces fall back to an
 // installed CJK face, so Chinese never shows as boxes.

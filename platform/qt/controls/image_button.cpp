@@ -9,7 +9,7 @@
 namespace quorin {
 
 QWidget* MakeImageButton(const ControlSite& site) {
-    std::array<QPixmap, 4> pictures;
+    std::array<SkinPicture, 4> pictures;
     for (std::size_t i = 0; i < pictures.size(); ++i)
         pictures[i] = Picture(site.control.pictures[i]);
     auto* button = new ImageButton(std::move(pictures), site.parent);

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The real program as a Wayland client, end to end (run it through under_weston.sh): it shows
+# its window on the compositor's output, at the output's scale, and loads its pages and the
+# site's texts and counts from the stand-in on the test port.
+#   portal_wayland_e2e.sh PORTAL SITE PORT
+# What the program says to the compositor is read from libwayland's own protocol log
+# (WAYLAND_DEBUG=client): the toplevel, its title and application id, the buffers committed
+# to its surface and the output the compositor put it on.
+set -uo pipefail
+portal_bin=$1 site_bin=$2 port=$3
+scale=${QUORIN_TEST_OUTPUT_SCALE:-1}
+work=$(mktemp -d)
+started=()
+cleanup() {
+    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- portal output (protocol lines left out)"
+    grep -v '^\[' "$work/portal.log" 2>/dev/null | tail -n 20
+    echo "--- site requests"; tail -n 30 "$work/site.log" 2>/dev/null
+    exit 1
+}
+[[ -n ${WAYLAND_DISPLAY:-} && ${QT_QPA_PLATFORM:-} == wayland ]] ||
+    fail "no Wayland compositor: run this through under_weston.sh"
+
+"$site_bin" --port "$port" >"$work/site.out" 2>"$work/site.log" &
+started+=($!)
+deadline=$((SECONDS + 10))
+until grep -q serving "$work/site.out" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "the site stand-in did not start within 10 s (port $port taken?)"
+    sleep 0.1
+done
+
+WAYLAND_DEBUG=client "$portal_bin" >"$work/portal.log" 2>&1 &
+portal=$!
+started+=("$portal")
+
+# The main window, as the compositor sees it: a toplevel titled and named as the program, a
+# buffer of the window's size in device pixels (698 x 498 logical) committed to its surface
+# at the output's scale, and the surface entered on the output. Waits up to 30 s.
+shown() {
+    /usr/bin/python3 - "$work/portal.log" "$scale" <<'PY'
+import re, sys
+log, scale = open(sys.argv[1], encoding="utf-8", errors="replace").read(), int(sys.argv[2])
+surface_of = dict(re.findall(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)", log))
+toplevel_surface = {t: surface_of.get(x) for x, t in re.findall(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", log)}
+titled = [t for t, title in re.findall(r"xdg_toplevel@(\d+)\.set_title\(\"([^\"]*)\"\)", log) if title == "Quorin网络电视4"]
+if not titled:
+    sys.exit("no toplevel titled Quorin网络电视4")
+surface = toplevel_surface.get(titled[-1])
+if not re.search(r"xdg_toplevel@%s\.set_app_id\(\"quorin-tv\"\)" % titled[-1], log):
+    sys.exit("the toplevel has not the application id quorin-tv")
+sizes = {b: (int(w), int(h)) for b, w, h in re.findall(r"create_buffer\(new id wl_buffer@(\d+), \d+, (\d+), (\d+),", log)}
+committed = set()
+attached = None
+for kind, what in re.findall(r"wl_surface@%s\.(attach|commit)\(([^)]*)\)" % surface, log):
+    if kind == "attach":
+        m = re.match(r"wl_buffer@(\d+)", what)
+        attached = m.group(1) if m else None
+    elif attached:
+        committed.add(sizes.get(attached))
+want = (698 * scale, 498 * scale)
+if want not in committed:
+    sys.exit("no %dx%d buffer committed to the window's surface (committed: %s)" % (want + (sorted(x for x in committed if x),)))
+scales = re.findall(r"wl_surface@%s\.set_buffer_scale\((\d+)\)" % surface, log)
+if scale != 1 and (not scales or int(scales[-1]) != scale):
+    sys.exit("the surface's buffer scale is %s, the output's %d" % (scales[-1:] or "never set", scale))
+if not re.search(r"wl_surface@%s\.enter\(wl_output@\d+\)" % surface, log):
+    sys.exit("the compositor never put the window on its output")
+PY
+}
+deadline=$((SECONDS + 30))
+until why=$(shown 2>&1); do
+    kill -0 "$portal" 2>/dev/null || fail "the portal ended: $why"
+    ((SECONDS < deadline)) || fail "no window within 30 s: $why"
+    sleep 0.5
+done
+echo "window shown: a ${scale}x toplevel of $((698 * scale))x$((498 * scale)) device pixels on the output"
+
+# Every page of the five tabs, and the title, notice and count files the portal reads itself.
+wanted=("/LIve.Asp" "/?%BD%DA%C4%BF%D4%A4%B8%E6" "/gg02.htm" "/gg.htm" "/lx.htm" "/bt.txt" "/go.txt"
+    "/count/count.asp?id=1" "/count/count.asp?id=2" "/count/count.asp?id=3")
+deadline=$((SECONDS + 30))
+for target in "${wanted[@]}"; do
+    until cut -f1 "$work/site.log" | grep -qxF "GET $target"; do
+        kill -0 "$portal" 2>/dev/null || fail "the portal ended before it asked for $target"
+        ((SECONDS < deadline)) || fail "the portal did not ask for $target within 30 s"
+        sleep 0.2
+    done
+done
+echo "pages and texts requested: ${wanted[*]}"
+sleep 2
+kill -0 "$portal" 2>/dev/null || fail "the portal ended"
+echo "PASS"
