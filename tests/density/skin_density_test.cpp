@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QImage>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/qt/skin_picture.h"
@@ -76,6 +77,17 @@ class SkinDensityTest : public PortalTest {
         ASSERT_DOUBLE_EQ(portal->devicePixelRatioF(), ratio) << "the scale did not apply";
         // Only densities that are drawn are checked pixel for pixel; the policy picks them.
         ASSERT_EQ(PictureDensityFor(ratio, kPictureDensities), ratio);
+        // The pointer may still be where an earlier test on this display left it, over a title
+        // button, which would then show its mouse-over picture: park it outside the window.
+        QCursor::setPos(portal->mapToGlobal(QPoint(-50, -50)));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const auto children = portal->findChildren<QWidget*>();
+                return std::none_of(children.begin(), children.end(),
+                                    [](const QWidget* child) { return child->underMouse(); });
+            },
+            5000))
+            << "a control still has the pointer over it";
     }
 
     // The window shows its background picture for this density wherever no child covers it,
