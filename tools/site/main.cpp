@@ -19,11 +19,15 @@ namespace {
 void Usage(std::FILE* to) {
     std::fputs(
         "usage: quorin-site [--bind ADDRESS] [--port PORT] [--fault FAULT[=KEY]]...\n"
+        "                   [--set-cookie COOKIE]\n"
         "  --bind ADDRESS     address to listen on (default 127.0.0.1)\n"
         "  --port PORT        port to listen on, 0 for any free one (default 18080)\n"
         "  --fault FAULT      misbehave on every request: hang, drip, reset, huge, not-found,\n"
         "                     server-error or redirect-loop (default: answer normally)\n"
-        "  --fault FAULT=KEY  misbehave only on KEY, e.g. hang=/count/count.asp?id=1\n",
+        "  --fault FAULT=KEY  misbehave only on KEY, e.g. hang=/count/count.asp?id=1\n"
+        "  --set-cookie COOKIE  send Set-Cookie: COOKIE with every answer, e.g.\n"
+        "                     'login=alice; Max-Age=86400; Path=/'\n"
+        "Each request is logged on standard error with its Host, Accept-Language and Cookie.\n",
         to);
 }
 
@@ -67,15 +71,19 @@ int main(int argc, char** argv) {
     int port = 18080;
     quorin::site::Fault fault = quorin::site::Fault::None;
     std::vector<std::pair<std::string, quorin::site::Fault>> faultsByKey;
+    std::string setCookie;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
         }
-        if ((arg == "--bind" || arg == "--port" || arg == "--fault") && i + 1 < argc) {
+        if ((arg == "--bind" || arg == "--port" || arg == "--fault" || arg == "--set-cookie") &&
+            i + 1 < argc) {
             const std::string value = argv[++i];
-            if (arg == "--bind") {
+            if (arg == "--set-cookie") {
+                setCookie = value;
+            } else if (arg == "--bind") {
                 bind = value;
             } else if (arg == "--fault") {
                 const std::size_t equals = value.find('=');
@@ -115,9 +123,12 @@ int main(int argc, char** argv) {
     std::mutex logMutex;
     server.SetRequestObserver([&logMutex](const quorin::site::RequestRecord& record) {
         std::lock_guard lock(logMutex);
-        std::cerr << record.method << ' ' << record.target << "\t(Host: " << record.host << ")\n";
+        std::cerr << record.method << ' ' << record.target << "\t(Host: " << record.host
+                  << ") (Accept-Language: " << record.acceptLanguage
+                  << ") (Cookie: " << record.cookie << ")\n";
     });
     server.SetAllFaults(fault);
+    server.SetCookie(setCookie);
     for (const auto& [key, keyFault] : faultsByKey) server.SetFault(key, keyFault);
     if (!server.Start()) {
         std::fprintf(stderr, "quorin-site: can't listen on %s:%d\n", bind.c_str(), port);

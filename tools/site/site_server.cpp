@@ -161,6 +161,7 @@ struct SiteServer::State {
     std::map<std::string, Content> content;
     std::map<std::string, FaultSetting> faults;
     FaultSetting siteFault;
+    std::string setCookie;
     std::array<int, 3> counters = kCounterStart;
     std::vector<RequestRecord> requests;
     std::function<void(const RequestRecord&)> observer;
@@ -209,12 +210,15 @@ httplib::Server::HandlerResponse SiteServer::State::Handle(const httplib::Reques
     // mutable one, handed to this handler as const.
     const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
 
-    const RequestRecord record{request.method, request.target, request.get_header_value("Host")};
+    const RequestRecord record{request.method, request.target, request.get_header_value("Host"),
+                               request.get_header_value("Accept-Language"),
+                               request.get_header_value("Cookie")};
     std::function<void(const RequestRecord&)> notify;
     {
         std::lock_guard lock(mutex);
         requests.push_back(record);
         notify = observer;
+        if (!setCookie.empty()) response.set_header("Set-Cookie", setCookie);
     }
     if (notify) notify(record);
 
@@ -393,6 +397,11 @@ std::string SiteServer::BaseUrl() const {
     const std::string& address = state_->bindAddress;
     const bool v6 = address.find(':') != std::string::npos;
     return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(Port());
+}
+
+void SiteServer::SetCookie(std::string setCookie) {
+    std::lock_guard lock(state_->mutex);
+    state_->setCookie = std::move(setCookie);
 }
 
 std::vector<RequestRecord> SiteServer::Requests() const {

@@ -55,8 +55,10 @@ std::string Utf8ToGbk(std::string_view utf8);
 
 struct RequestRecord {
     std::string method;
-    std::string target;  // exactly as received: path and raw query, still percent-encoded
-    std::string host;    // the Host header, empty when there was none
+    std::string target;          // exactly as received: path and raw query, still percent-encoded
+    std::string host;            // the Host header, empty when there was none
+    std::string acceptLanguage;  // the Accept-Language header, empty when there was none
+    std::string cookie;          // the Cookie header, empty when there was none
 };
 
 enum class Fault {
@@ -108,6 +110,9 @@ class SiteServer {
     void SetFault(const std::string& key, Fault fault, std::string argument = {});
     // Sets the fault for every target and drops the per-key faults.
     void SetAllFaults(Fault fault, std::string argument = {});
+    // Every answer from now on carries this Set-Cookie header value ("name=value; Max-Age=N"),
+    // as a site does once someone has logged in. Empty for none, as at the start.
+    void SetCookie(std::string setCookie);
 
   private:
     struct State;

@@ -249,7 +249,9 @@ TEST(SiteServer, RequestLogKeepsTheRawTargetAndHostHeader) {
     SiteServer site;
     ASSERT_TRUE(site.Start());
     auto client = ClientFor(site);
-    const auto guide = client->Get(kGuideTarget, {{"Host", "tv.quorin.example:18797"}});
+    const auto guide = client->Get(kGuideTarget, {{"Host", "tv.quorin.example:18797"},
+                                                  {"Accept-Language", "zh-CN,zh;q=0.9"},
+                                                  {"Cookie", "login=alice"}});
     ASSERT_TRUE(guide) << httplib::to_string(guide.error());
     const auto notice = client->Get("/go.txt");
     ASSERT_TRUE(notice) << httplib::to_string(notice.error());
@@ -259,11 +261,32 @@ TEST(SiteServer, RequestLogKeepsTheRawTargetAndHostHeader) {
     EXPECT_EQ(log[0].method, "GET");
     EXPECT_EQ(log[0].target, kGuideTarget);
     EXPECT_EQ(log[0].host, "tv.quorin.example:18797");
+    EXPECT_EQ(log[0].acceptLanguage, "zh-CN,zh;q=0.9");
+    EXPECT_EQ(log[0].cookie, "login=alice");
     EXPECT_EQ(log[1].target, "/go.txt");
     EXPECT_EQ(log[1].host, "127.0.0.1:" + std::to_string(site.Port()));
+    EXPECT_EQ(log[1].acceptLanguage, "");
+    EXPECT_EQ(log[1].cookie, "");
 
     site.ClearRequests();
     EXPECT_TRUE(site.Requests().empty());
+}
+
+TEST(SiteServer, SetCookieIsSentWithEveryAnswerOnceSet) {
+    SiteServer site;
+    ASSERT_TRUE(site.Start());
+    auto client = ClientFor(site);
+    const auto before = client->Get("/LIve.Asp");
+    ASSERT_TRUE(before) << httplib::to_string(before.error());
+    EXPECT_FALSE(before->has_header("Set-Cookie"));
+
+    site.SetCookie("login=alice; Max-Age=86400; Path=/");
+    for (const char* target : {"/LIve.Asp", "/go.txt", "/count/count.asp?id=1", "/missing"}) {
+        const auto res = client->Get(target);
+        ASSERT_TRUE(res) << target << ": " << httplib::to_string(res.error());
+        EXPECT_EQ(res->get_header_value("Set-Cookie"), "login=alice; Max-Age=86400; Path=/")
+            << target;
+    }
 }
 
 TEST(SiteServer, BodiesAndFaultsFollowTheKeyingRule) {
