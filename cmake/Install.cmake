@@ -51,12 +51,17 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # dpkg-shlibdeps adds the libraries the program links (Qt Widgets and WebEngine, libcurl, ...).
 # Not linked but needed at run time: the web engine's helper process, which Debian ships in a
-# package of its own, and a font with Chinese glyphs, which is all the program's text.
+# package of its own; a font with Chinese glyphs, which is all the program's text; and the
+# program's language everywhere: Qt's and the web engine's Chinese texts (message boxes,
+# JavaScript dialogs, the page menu) and the engine's zh-CN locale pack (error pages, form
+# controls).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin, fonts-wqy-microhei | fonts-noto-cjk")
-# Chinese button texts in Qt's own message boxes; xdg-open for the home-page button; Qt's
-# Wayland platform, without which a Wayland session runs the program through XWayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6webenginecore6-bin, libqt6webengine6-data, qt6-translations-l10n, fonts-wqy-microhei | fonts-noto-cjk")
+# Typing Chinese into the site's login and search fields through fcitx5 (ibus's Qt front end
+# comes with Qt itself); xdg-open for the home-page button; Qt's Wayland platform, without which
+# a Wayland session runs the program through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fcitx5-frontend-qt6, xdg-utils, qt6-wayland")
 
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build/" "/out/" "__pycache__")

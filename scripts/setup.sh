@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-webengine-dev qt6-translations-l10n libcurl4-openssl-dev
+    qt6-base-dev qt6-webengine-dev qt6-translations-l10n libqt6webengine6-data libxcb1-dev
+    libcurl4-openssl-dev
     libgtest-dev libgmock-dev libcpp-httplib-dev
     xvfb xauth libgl1-mesa-dri xdotool imagemagick x11-utils procps
     ffmpeg dbus-bin python3-dbus python3-gi

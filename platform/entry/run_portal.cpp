@@ -3,35 +3,40 @@
 
 #include <unistd.h>
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
-#include <QLibraryInfo>
-#include <QTranslator>
+#include <cstdio>
 
 #include "app/window_registry.h"
+#include "platform/desktop/single_instance.h"
+#include "platform/desktop/termination_watch.h"
+#include "platform/desktop/web_engine_start.h"
+#include "platform/desktop/web_profile.h"
+#include "platform/qt/portal_web_view.h"
 
 namespace quorin {
 namespace {
 
-// Without a GPU the web engine would composite through a software OpenGL stack (tens of MiB
-// of libraries per process, and slower); its own software path is lighter and quicker. A
-// machine with a GPU has a render node.
-bool HasGpu() {
-    return !QDir(QStringLiteral("/dev/dri"))
-                .entryList({QStringLiteral("renderD*")}, QDir::System)
-                .isEmpty();
+using namespace std::chrono_literals;
+
+// However it ends, the process is gone this long after the end began: a logout must never be
+// held up. Writing the web profile out gets most of it.
+constexpr std::chrono::milliseconds kEndBackstop = 2000ms;
+constexpr std::chrono::milliseconds kProfileWriteBudget = 1800ms;
+
+// The windows vanish at once, before the end writes the profile.
+void HideWindows() {
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace
 
 int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
-    // The web engine's sandbox refuses to run as root; only then is it turned off.
-    if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    if (!HasGpu()) {
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-        qputenv("QT_QUICK_BACKEND", "software");
-    }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // One portal per user and display: a later start hands over before it makes anything.
+    SingleInstance instance(SingleInstance::DefaultSocketPath());
+    if (instance.claim(StartupActivationToken()) == SingleInstance::Role::HandedOver) return 0;
+
+    PrepareWebEngine();
     // The engine names the program by its first argument to the desktop (the screen saver's
     // list of what keeps the screen awake, say): the name, not the path it was started by.
     char programName[] = "quorin-tv";
@@ -43,16 +48,38 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     QGuiApplication::setDesktopFileName(QStringLiteral("quorin-tv"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/quorin.ico")));
+    // Message boxes and the web engine's own texts speak the program's language whatever the
+    // desktop's locale.
+    InstallChineseTranslations(app);
 
-    // Message boxes speak the program's language whatever the desktop's locale.
-    QTranslator qtChinese;
-    if (qtChinese.load(QStringLiteral("qtbase_zh_CN"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtChinese);
+    instance.serve();
+    WebProfile webProfile(WebProfileFolders::ForUser());
+    UseWebProfile(webProfile.profile());
 
     ProgramProcess process;
+    TerminationWatch termination(kEndBackstop, [] {
+        std::fflush(nullptr);
+        ::_exit(0);
+    });
+    process.BeforeExit(kProfileWriteBudget,
+                       [&termination, &webProfile](ProgramProcess::Clock::time_point deadline) {
+                           termination.arm();
+                           // With nothing to write the process ends at once, and its windows
+                           // with it.
+                           if (!webProfile.hasUnwrittenCookies()) return;
+                           HideWindows();
+                           webProfile.WriteOut(deadline);
+                       });
+
     const std::unique_ptr<QtUiHost> host =
         makeHost ? makeHost(&Dispatch, process) : std::make_unique<QtUiHost>(&Dispatch, process);
+    QObject::connect(&instance, &SingleInstance::activationRequested, host.get(),
+                     [&host](const QByteArray& token) {
+                         ActivatePortalWindow(host->window(WindowId::Main), token);
+                     });
+    // The desktop ends the portal without asking: as after the exit confirmation.
+    QObject::connect(&termination, &TerminationWatch::terminationRequested, host.get(),
+                     [&host] { host->EndProgram(0); });
     ProgramEntry(*host);
     return 0;
 }

@@ -52,6 +52,15 @@ LinkRoute RouteLink(const QUrl& url, LinkKind kind) {
 }
 
 namespace {
+// The profile chosen with UseWebProfile; the program has one for its whole run.
+QPointer<QWebEngineProfile> gChosenProfile;
+}  // namespace
+
+void UseWebProfile(QWebEngineProfile* profile) {
+    gChosenProfile = profile;
+}
+
+namespace {
 
 void Follow(const QUrl& url, LinkKind kind) {
     if (RouteLink(url, kind) == LinkRoute::OpenInBrowser) QDesktopServices::openUrl(url);
@@ -71,11 +80,13 @@ void RouteDownloads(QWebEngineProfile* profile) {
                      });
 }
 
-// Every view shares one profile that keeps nothing on disk: Qt's default profile when it is
-// off the record (as it is in Qt 6), otherwise one of our own without a storage name.
+// Every view shares one profile: the one chosen with UseWebProfile, otherwise one that keeps
+// nothing on disk: Qt's default profile when it is off the record (as it is in Qt 6), else one
+// of our own without a storage name.
 QWebEngineProfile* PortalProfile() {
-    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    if (!profile->isOffTheRecord()) {
+    QWebEngineProfile* profile =
+        gChosenProfile ? gChosenProfile.data() : QWebEngineProfile::defaultProfile();
+    if (!gChosenProfile && !profile->isOffTheRecord()) {
         static QPointer<QWebEngineProfile> offTheRecord;
         if (!offTheRecord) offTheRecord = new QWebEngineProfile(QCoreApplication::instance());
         profile = offTheRecord;

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QUrl>
 #include <QWebEngineView>
+
+class QWebEngineProfile;
 #include <chrono>
 #include <deque>
 
@@ -26,9 +28,13 @@ enum class LinkRoute { StayInView, OpenInBrowser, Refuse };
 
 LinkRoute RouteLink(const QUrl& url, LinkKind kind);
 
+// The profile every view made from now on uses. Without one, views use a profile that keeps
+// nothing on disk.
+void UseWebProfile(QWebEngineProfile* profile);
+
 // A web view of the portal. Pages stay on the web: links to other windows and downloads go to
-// the desktop's browser, local and internal schemes are refused, nothing is saved to disk (the
-// profile is off the record, downloads are cancelled, the context menu has no save entries). A
+// the desktop's browser, local and internal schemes are refused, no page or download is saved
+// to disk (downloads are cancelled, the context menu has no save entries). A
 // page may go full screen until Esc or until it leaves by itself, and then the view is back in
 // its place. A renderer that crashes or is killed is reloaded, a few times at most. Media start
 // without a gesture, but not before the view is first shown, and only the page its window's

@@ -25,6 +25,11 @@ if [[ $case_name == hung-count && -z "${QUORIN_E2E_ATTEMPT:-}" ]]; then
     exit 1
 fi
 work=$(mktemp -d)
+# A home and runtime folder of its own: the portal keeps its web profile in the one and its
+# one-portal-per-display socket in the other, and must meet no other test's portal there.
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 started=()
 cleanup() {
     for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done

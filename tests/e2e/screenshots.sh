@@ -11,11 +11,18 @@ if [[ -z "${QUORIN_SHOTS_ON_DISPLAY:-}" ]]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" env QUORIN_SHOTS_ON_DISPLAY=1 "$0" "$@"
 fi
 
+# A home and runtime folder of its own: no portal of the user's is handed over to, nothing of
+# theirs is touched.
+scratch=$(mktemp -d)
+export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run
+unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+
 "$build/tools/site/quorin-site" --port "$port" >/dev/null 2>&1 &
 site=$!
 "$build/quorin-tv-testsite" >/dev/null 2>&1 &
 portal=$!
-trap 'kill $portal $site 2>/dev/null || true' EXIT
+trap 'kill $portal $site 2>/dev/null || true; sleep 1; rm -rf "$scratch"' EXIT
 
 window() {  # NAME: the portal's visible window of that name, waiting up to 30 s
     timeout 30 bash -c 'until xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1 | grep .; do sleep 0.1; done' _ "$portal" "$1"

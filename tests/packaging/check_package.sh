@@ -61,6 +61,11 @@ depends_on 'libqt6webenginewidgets6|libqt6webenginecore6' || fail "Depends names
 depends_on 'libqt6webenginecore6-bin' || fail "Depends lacks the web engine's process (libqt6webenginecore6-bin): $depends"
 depends_on 'libqt6widgets6' || fail "Depends names no Qt Widgets: $depends"
 depends_on 'libcurl4|libcurl3-gnutls|libcurl3-nss' || fail "Depends names no libcurl: $depends"
+depends_on 'qt6-translations-l10n' || fail "Depends lacks the Chinese texts of Qt and its web engine (qt6-translations-l10n): $depends"
+depends_on 'libqt6webengine6-data' || fail "Depends lacks the web engine's locale packs (libqt6webengine6-data): $depends"
+recommends=$(field Recommends)
+tr ',' '\n' <<<"$recommends" | sed 's/([^)]*)//g; s/[[:space:]]//g' | grep -qx 'fcitx5-frontend-qt6' ||
+    fail "Recommends lacks fcitx5's Qt 6 input-method front end: $recommends"
 grep -qE '(^|\|)fonts-wqy-microhei(\||$)' "$work/depends" && grep -qE '(^|\|)fonts-noto-cjk(\||$)' "$work/depends" ||
     fail "Depends lacks the CJK font choice fonts-wqy-microhei | fonts-noto-cjk: $depends"
 # Every dependency names a real package in a version this machine, which builds and runs the

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "platform/desktop/web_profile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QList>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <cstdio>
+
+#include "platform/desktop/web_engine_start.h"
+
+namespace quorin {
+namespace {
+
+// How often the cookie database is looked at while the engine writes it.
+constexpr std::chrono::milliseconds kPollInterval{5};
+
+// The folder exists (made if need be) and a file can be made in it.
+bool Writable(const QString& folder) {
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".probe-XXXXXX")));
+    return probe.open();
+}
+
+QString SubFolder(QStandardPaths::StandardLocation location) {
+    const QString base = QStandardPaths::writableLocation(location);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/quorin-tv/web");
+}
+
+}  // namespace
+
+WebProfileFolders WebProfileFolders::ForUser() {
+    return {SubFolder(QStandardPaths::GenericDataLocation),
+            SubFolder(QStandardPaths::GenericCacheLocation)};
+}
+
+WebProfile::WebProfile(const WebProfileFolders& folders, QObject* parent) : QObject(parent) {
+    kept_ = Writable(folders.data) && Writable(folders.cache);
+    if (kept_) {
+        dataFolder_ = folders.data;
+        profile_ = new QWebEngineProfile(QString::fromLatin1(kStorageName), this);
+        profile_->setPersistentStoragePath(folders.data);
+        profile_->setCachePath(folders.cache);
+        profile_->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+        profile_->setHttpCacheMaximumSize(static_cast<int>(kHttpCacheBytes));
+        profile_->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+        const auto changed = [this] { lastCookieChange_ = QDateTime::currentDateTimeUtc(); };
+        connect(profile_->cookieStore(), &QWebEngineCookieStore::cookieAdded, this, changed);
+        connect(profile_->cookieStore(), &QWebEngineCookieStore::cookieRemoved, this, changed);
+    } else {
+        std::fprintf(stderr,
+                     "quorin-tv: can't write %s or %s; site logins are not kept this time\n",
+                     qPrintable(QDir::toNativeSeparators(folders.data)),
+                     qPrintable(QDir::toNativeSeparators(folders.cache)));
+        profile_ = new QWebEngineProfile(this);  // off the record
+    }
+    profile_->setHttpAcceptLanguage(QString::fromLatin1(kAcceptLanguage));
+}
+
+WebProfile::~WebProfile() = default;
+
+QString WebProfile::cookieDatabase() const {
+    return QDir(dataFolder_).filePath(QStringLiteral("Cookies"));
+}
+
+bool WebProfile::hasUnwrittenCookies() const {
+    // Nothing waits when the database was written after the last change (the engine's own
+    // periodic write), or when nothing is kept at all.
+    const QFileInfo database(cookieDatabase());
+    return profile_ && kept_ && lastCookieChange_.isValid() &&
+           (!database.exists() || database.lastModified() < lastCookieChange_);
+}
+
+void WebProfile::WriteOut(std::chrono::steady_clock::time_point deadline) {
+    if (!profile_) return;
+    // Then the end stays as quick as it was: tearing the pages down takes a few hundred ms.
+    if (!hasUnwrittenCookies()) return;
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+
+    // The profile lets go of its storage only once no page uses it.
+    QList<QPointer<QWebEngineView>> views;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* view = qobject_cast<QWebEngineView*>(widget);
+        if (view && view->page() && view->page()->profile() == profile_) views.append(view);
+    }
+    for (const QPointer<QWebEngineView>& view : views) delete view.data();
+    delete profile_.data();
+
+    // The engine writes on a thread of its own; the database is written once it has been
+    // changed after the teardown began and its journal is empty again.
+    const QString journal = cookieDatabase() + QStringLiteral("-journal");
+    QTimer tick;  // wakes the loop below when no event comes
+    tick.start(kPollInterval);
+    while (std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const QFileInfo now(cookieDatabase());
+        if (now.exists() && now.lastModified() >= start && QFileInfo(journal).size() == 0) return;
+    }
+}
+
+}  // namespace quorin

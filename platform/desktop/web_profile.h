@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+
+#include <QWebEngineProfile>
+
+namespace quorin {
+
+// Where the kept web profile lives.
+struct WebProfileFolders {
+    QString data;   // cookies, local storage and the rest of what a site keeps
+    QString cache;  // the HTTP cache
+
+    // Under the user's XDG data and cache folders: $XDG_DATA_HOME/quorin-tv/web and
+    // $XDG_CACHE_HOME/quorin-tv/web (~/.local/share and ~/.cache by default).
+    static WebProfileFolders ForUser();
+};
+
+// The web profile every page of the portal shares. Kept on disk, so that a site login and the
+// site's local storage last from one run to the next, in the folders given; when they cannot
+// be written (a read-only home, say) the profile is off the record instead, and one line on
+// standard error says so. Cookies follow the engine's usual rule: those a site marks as lasting
+// survive a restart, session cookies end with the program.
+//
+// Every profile of the portal asks for Chinese pages (kAcceptLanguage), which also sets the
+// pages' navigator.language.
+class WebProfile final : public QObject {
+    Q_OBJECT
+  public:
+    // The HTTP cache is bounded: the site's pages with their pictures and scripts take a few
+    // MiB, so this holds them many times over and they come quickly from disk at the next start.
+    // A live channel's video segments are fetched over and over and never read back; the bound
+    // stops them from growing the folder without end (the engine's own default is a share of
+    // the free disk space).
+    static constexpr std::int64_t kHttpCacheBytes = 32 * 1024 * 1024;
+    static constexpr char kStorageName[] = "quorin-tv";
+
+    explicit WebProfile(const WebProfileFolders& folders, QObject* parent = nullptr);
+    ~WebProfile() override;
+
+    QWebEngineProfile* profile() const { return profile_; }
+    // False when the folders could not be written and the profile is off the record.
+    bool kept() const { return kept_; }
+
+    // A cookie changed since the engine last wrote them.
+    bool hasUnwrittenCookies() const;
+
+    // Writes the profile out before the program ends, when a cookie changed since the engine
+    // last wrote them (it writes them only every 30 s or so, and has no call to do it now):
+    // every view of the profile is deleted with its page, then the profile itself, which makes
+    // the engine write its cookies; then waits until the cookie database has been written or
+    // the deadline has passed. Afterwards profile() is null. With nothing to write, returns at
+    // once and leaves everything as it is.
+    void WriteOut(std::chrono::steady_clock::time_point deadline);
+
+  private:
+    QString cookieDatabase() const;
+
+    QPointer<QWebEngineProfile> profile_;
+    QString dataFolder_;
+    bool kept_ = false;
+    // When a cookie last changed: after this the database holds something not yet written.
+    QDateTime lastCookieChange_;
+};
+
+}  // namespace quorin

@@ -1,0 +1,255 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The portal in the desktop session, end to end: the real program on the display, the site
+# stand-in on the test port, each case with a HOME and XDG_RUNTIME_DIR of its own.
+#   session_e2e.sh CASE PORTAL SITE PORT
+# CASE is one of
+#   language       page requests ask for Chinese (Accept-Language: zh-CN...); the site reads
+#                  of the notice, title and counters carry no such header, as before
+#   second-start   a second start hands over to the first and exits with 0: one window, the
+#                  first one active again
+#   stale-socket   a portal killed with SIGKILL leaves its lock and socket; the next start is
+#                  the portal all the same, and a start after that hands over to it
+#   cookie-exit    a lasting cookie set on one run, ended through the exit confirmation a few
+#                  seconds later, is sent on the next run
+#   cookie-sigterm the same, ended with SIGTERM instead: exit code 0 within the end's deadline
+#   read-only-home a HOME that can't be written: the portal starts all the same and says once
+#                  on standard error that logins are not kept
+set -uo pipefail
+
+case_name=$1 portal_bin=$2 site_bin=$3 port=$4
+work=$(mktemp -d)
+started=()
+cleanup() {
+    for pid in "${started[@]}"; do kill -9 "$pid" 2>/dev/null; done
+    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
+    chmod -R u+w "$work" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    for log in "$work"/portal*.log; do
+        [[ -f $log ]] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
+    done
+    echo "--- site requests"; tail -n 30 "$work"/site*.log 2>/dev/null
+    exit 1
+}
+now() { date +%s.%N; }
+elapsed_ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
+
+[[ -n "${DISPLAY:-}" ]] || fail "no display: run ctest under xvfb-run"
+command -v xdotool >/dev/null || fail "xdotool is not installed"
+
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+readonly kTitle="Quorin网络电视4"
+
+# The site stand-in, with any extra arguments; its log is site.log, then site2.log, ...
+site_runs=0
+start_site() {
+    site_runs=$((site_runs + 1))
+    site_log=$work/site$([[ $site_runs -gt 1 ]] && echo $site_runs).log
+    "$site_bin" --port "$port" "$@" >"$work/site.out" 2>"$site_log" &
+    site=$!
+    started+=("$site")
+    for _ in $(seq 100); do
+        grep -q serving "$work/site.out" 2>/dev/null && return 0
+        kill -0 "$site" 2>/dev/null || fail "the site stand-in did not start (port $port taken?)"
+        sleep 0.1
+    done
+    fail "the site stand-in did not start within 10 s"
+}
+stop_site() {
+    kill "$site" && wait "$site"
+}
+
+# Starts the portal in the background (optionally through a command prefix), log portalN.log.
+portal_runs=0
+start_portal() {
+    portal_runs=$((portal_runs + 1))
+    portal_log=$work/portal$portal_runs.log
+    "$@" "$portal_bin" >"$portal_log" 2>&1 &
+    portal=$!
+    started+=("$portal")
+}
+
+# The first visible window of process $1 with exactly the name $2, within $3 seconds.
+find_window() {
+    local pid=$1 name=$2 deadline=$(( $(date +%s) + $3 )) id
+    while (( $(date +%s) < deadline )); do
+        id=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$name\$" 2>/dev/null | head -n 1)
+        [[ -n "$id" ]] && { echo "$id"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits for a line of the site log matching the extended regular expression, within $2 s.
+wait_request() {
+    local pattern=$1 deadline=$(( $(date +%s) + $2 ))
+    until grep -qE "$pattern" "$site_log"; do
+        (( $(date +%s) < deadline )) || fail "no request matching '$pattern' within $2 s"
+        sleep 0.05
+    done
+}
+
+# Waits until process $1 has ended, within $2 s; sets `code` to its exit code.
+wait_end() {
+    local pid=$1 deadline=$(( $(date +%s) + $2 ))
+    while kill -0 "$pid" 2>/dev/null && [[ $(ps -o stat= -p "$pid") != Z* ]]; do
+        (( $(date +%s) < deadline )) || fail "process $pid still runs after $2 s"
+        sleep 0.01
+    done
+    wait "$pid"
+    code=$?
+}
+
+# Ends the portal through its exit confirmation, as a person would with the mouse.
+exit_through_confirmation() {
+    local main exit_window
+    main=$(find_window "$portal" "$kTitle" 10) || fail "no portal window to close"
+    # The close button 图形按钮1 is at (666,1) 31x21 in the portal.
+    xdotool mousemove --window "$main" 681 11 click 1
+    exit_window=$(find_window "$portal" "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
+    # 确认退出, 超级按钮1 at (64,120) 71x23.
+    local clicked
+    clicked=$(now)
+    xdotool mousemove --window "$exit_window" 99 131 click 1
+    wait_end "$portal" 10
+    echo "exit code $code, $(elapsed_ms "$clicked" "$(now)") ms after 确认退出"
+}
+
+# Both runs of a cookie case: the first is served a lasting cookie and ended by $1 a few
+# seconds after its pages loaded; the second, against a site that sets no cookie, must send it.
+cookie_case() {
+    local end_with=$1
+    start_site --set-cookie "login=alice-$end_with; Max-Age=86400; Path=/"
+    start_portal
+    find_window "$portal" "$kTitle" 30 >/dev/null || fail "no portal window within 30 s"
+    wait_request '^GET /LIve.Asp' 30
+    sleep 3
+    if [[ $end_with == exit ]]; then
+        exit_through_confirmation
+    else
+        local sent
+        sent=$(now)
+        kill -TERM "$portal"
+        wait_end "$portal" 10
+        echo "exit code $code, $(elapsed_ms "$sent" "$(now)") ms after SIGTERM"
+    fi
+    (( code == 0 )) || fail "the first run ended with $code, not 0"
+    stop_site
+
+    start_site
+    start_portal
+    find_window "$portal" "$kTitle" 30 >/dev/null || fail "no portal window on the second run"
+    wait_request '^GET /LIve.Asp' 30
+    grep -E '^GET /LIve.Asp' "$site_log" | head -n 1
+    grep -E '^GET /LIve.Asp.*\(Cookie: [^)]*login=alice-'"$end_with"'[;)]' "$site_log" >/dev/null ||
+        fail "the second run did not send the cookie of the first"
+    echo "PASS: the cookie set before the $end_with is sent on the next run"
+}
+
+case $case_name in
+language)
+    start_site
+    start_portal
+    wait_request '^GET /LIve.Asp' 30
+    wait_request '^GET /go.txt' 30
+    grep -E '^GET (/LIve.Asp|/go.txt)' "$site_log" | head -n 2
+    grep -E '^GET /LIve.Asp.*\(Accept-Language: zh-CN,zh;q=0.9\)' "$site_log" >/dev/null ||
+        fail "the live page was not asked for in Chinese"
+    grep -E '^GET /go.txt.*\(Accept-Language: \)' "$site_log" >/dev/null ||
+        fail "the notice read changed: it now sends an Accept-Language header"
+    echo "PASS: pages in Chinese, the site reads as before"
+    ;;
+second-start)
+    start_site
+    start_portal
+    first=$portal
+    main=$(find_window "$first" "$kTitle" 30) || fail "no portal window within 30 s"
+    # Something else takes the focus, as another program would.
+    xmessage -name other -title other "another program" &
+    other=$!
+    started+=("$other")
+    # xmessage does not name its process on its window: found by its title alone.
+    other_window=$(timeout 10 bash -c 'until xdotool search --onlyvisible --name "^other\$" | head -n 1 | grep .; do sleep 0.05; done') ||
+        fail "xmessage showed no window"
+    xdotool windowfocus --sync "$other_window"
+    [[ $(xdotool getwindowfocus) == "$other_window" ]] || fail "could not move the focus away"
+
+    # A launcher's startup id carries the X server's time of the click that started the
+    # program; Xvfb's clock is the monotonic clock in milliseconds. The focus moved to the
+    # other program before it, so only an activation with this time takes the focus back.
+    x_time=$(python3 -c 'import time; print(int(time.clock_gettime(time.CLOCK_MONOTONIC) * 1000) & 0xffffffff)')
+    begun=$(now)
+    DESKTOP_STARTUP_ID="e2e-second-start_TIME$x_time" start_portal
+    second=$portal
+    wait_end "$second" 10
+    echo "second start: exit code $code after $(elapsed_ms "$begun" "$(now)") ms"
+    (( code == 0 )) || fail "the second start ended with $code, not 0"
+    grep -q . "$portal_log" && fail "the second start printed: $(head -c 300 "$portal_log")"
+    deadline=$(( $(date +%s) + 10 ))
+    until [[ $(xdotool getwindowfocus) == "$main" ]]; do
+        (( $(date +%s) < deadline )) || fail "the first portal's window was not activated"
+        sleep 0.05
+    done
+    windows=$(xdotool search --all --onlyvisible --name "^$kTitle\$" | wc -l)
+    (( windows == 1 )) || fail "$windows portal windows, not one"
+    kill -0 "$first" || fail "the first portal ended"
+    echo "PASS: handed over; one window, active again"
+    ;;
+stale-socket)
+    start_site
+    start_portal
+    crashed=$portal
+    find_window "$crashed" "$kTitle" 30 >/dev/null || fail "no portal window within 30 s"
+    mapfile -t helpers < <(pgrep -P "$crashed")
+    kill -9 "$crashed" "${helpers[@]}"
+    wait "$crashed" 2>/dev/null
+    ls "$XDG_RUNTIME_DIR"/quorin-tv-*.socket >/dev/null || fail "the killed portal left no socket to go stale"
+    ls -l "$XDG_RUNTIME_DIR"
+
+    start_portal
+    find_window "$portal" "$kTitle" 30 >/dev/null ||
+        fail "the start after a crash did not open the portal"
+    start_portal
+    third=$portal
+    wait_end "$third" 10
+    (( code == 0 )) || fail "a start after that ended with $code instead of handing over"
+    echo "PASS: the stale lock and socket were replaced"
+    ;;
+cookie-exit)
+    cookie_case exit
+    ;;
+cookie-sigterm)
+    cookie_case sigterm
+    ;;
+read-only-home)
+    mkdir -p "$HOME/.local/share" "$HOME/.cache"
+    if (( $(id -u) == 0 )); then
+        # Root writes through permissions: the home is mounted read-only instead.
+        unshare -m true 2>/dev/null || { echo "SKIP: can't make a mount namespace"; exit 77; }
+        prefix=(unshare -m sh -c 'mount --bind "$HOME" "$HOME" && mount -o remount,ro,bind "$HOME" "$HOME" && exec "$0"')
+    else
+        chmod -R a-w "$HOME"
+        prefix=()
+    fi
+    start_site
+    start_portal "${prefix[@]}"
+    find_window "$portal" "$kTitle" 30 >/dev/null || fail "no portal window with a read-only home"
+    wait_request '^GET /LIve.Asp' 30
+    lines=$(grep -c "logins are not kept" "$portal_log")
+    grep "logins are not kept" "$portal_log"
+    (( lines == 1 )) || fail "$lines lines about the read-only home, not one"
+    [[ -z $(find "$HOME" -mindepth 1 -newer "$work/site.out" -print -quit) ]] ||
+        fail "something was written under the read-only home"
+    echo "PASS: starts with a read-only home, says so once"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac
