@@ -11,8 +11,10 @@ namespace quorin {
 
 class UiHost;
 
-// Server notice and title.
+// Server notice and title. Each line is read again later while the site does not answer.
 void OnMainWindowCreated(UiHost& host);
+void ShowNotice(UiHost& host);
+void ShowTitle(UiHost& host);
 
 // Online count.
 void OnCountTimer(UiHost& host);

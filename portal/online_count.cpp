@@ -85,11 +85,18 @@ void OnCountButtonClicked(UiHost& host) {
 void CountWorker(UiHost& host) {
     host.YieldToEvents();
     std::array<Text, kCounterUrls.size()> values;
-    for (std::size_t i = 0; i < kCounterUrls.size(); ++i)
-        values[i] = ExtractCounterValue(host.BytesToText(host.HttpReadFile(kCounterUrls[i])));
+    bool shownAnswered = true;
+    for (std::size_t i = 0; i < kCounterUrls.size(); ++i) {
+        const Bytes page = host.HttpReadFile(kCounterUrls[i]);
+        if (i == kShownCounter) shownAnswered = host.LastReadAnswered();
+        values[i] = ExtractCounterValue(host.BytesToText(page));
+    }
     host.YieldToEvents();
     host.SetControlText(WindowId::Main, main_window::kCountLabel,
                         values[kShownCounter] + "人与您同在");
+    // Only the shown count matters: the worker runs again, all three reads as at the start,
+    // when its read got no answer.
+    if (!shownAnswered) host.RetryLater(&CountWorker);
 }
 
 }  // namespace quorin

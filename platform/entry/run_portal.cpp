@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/window_registry.h"
+#include "platform/desktop/network_reachability.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/termination_watch.h"
 #include "platform/desktop/web_engine_start.h"
@@ -80,6 +81,11 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     // The desktop ends the portal without asking: as after the exit confirmation.
     QObject::connect(&termination, &TerminationWatch::terminationRequested, host.get(),
                      [&host] { host->EndProgram(0); });
+    // Failed reads and pages are tried again at once when NetworkManager says the network is
+    // back; without it, after their delays.
+    NetworkReachability reachability;
+    reachability.watchSystem();
+    host->setNetworkReachability(&reachability);
     ProgramEntry(*host);
     return 0;
 }

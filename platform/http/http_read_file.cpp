@@ -68,9 +68,33 @@ curl_off_t MaxFileSize(std::size_t maxBodyBytes) {
     return static_cast<curl_off_t>(std::clamp<std::size_t>(maxBodyBytes, 1, largest));
 }
 
+// Whether a transfer that did not give a body got no answer at all. A server error is counted
+// with them: the site is there but cannot serve now, which passes like an outage.
+bool Unanswered(CURLcode result, long status) {
+    if (result == CURLE_HTTP_RETURNED_ERROR || result == CURLE_OK) return status >= 500;
+    switch (result) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_OPERATION_TIMEDOUT:
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_HTTP2:
+        case CURLE_HTTP2_STREAM:
+            return true;
+        default:
+            // Over the cap (refused by the write callback or announced too large), too many
+            // redirects, a refused scheme: the site's answer, and it would be the same again.
+            return false;
+    }
+}
+
 }  // namespace
 
-Bytes HttpReadFile(const Text& url, const HttpLimits& limits) {
+HttpResult HttpGet(const Text& url, const HttpLimits& limits) {
+    // Without libcurl nothing was asked of the site; the next try may fare better.
     if (!EnsureCurlInitialised()) return {};
     const EasyHandle handle(curl_easy_init());
     if (!handle) return {};
@@ -103,11 +127,17 @@ Bytes HttpReadFile(const Text& url, const HttpLimits& limits) {
     // Optional: without decoders in this libcurl the request just asks for no encoding.
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
 
-    if (curl_easy_perform(curl) != CURLE_OK) return {};
+    const CURLcode result = curl_easy_perform(curl);
     long status = 0;
-    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return {};
-    if (status < 200 || status > 299) return {};
-    return std::move(sink.body);
+    if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = 0;
+    if (result == CURLE_OK && status >= 200 && status <= 299)
+        return {std::move(sink.body), HttpOutcome::Body};
+    return {{}, Unanswered(result, status) ? HttpOutcome::NoAnswer : HttpOutcome::Refused};
+}
+
+Bytes HttpReadFile(const Text& url, const HttpLimits& limits) {
+    HttpResult result = HttpGet(url, limits);
+    return result.outcome == HttpOutcome::Body ? std::move(result.body) : Bytes{};
 }
 
 }  // namespace quorin

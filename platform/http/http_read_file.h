@@ -29,10 +29,27 @@ struct HttpLimits {
     long maxRedirects = 5;
 };
 
+// How a read ended. A read that got no answer may succeed later, when the site or the network
+// is back; any other end is what the site says and stays so.
+enum class HttpOutcome {
+    Body,      // a 2xx answer within the bounds (an empty body included)
+    Refused,   // the site answered, but not with the file: a status other than 2xx or 5xx,
+               // a body over the cap, too many redirects, a redirect to another scheme,
+               // a URL that is not http or https
+    NoAnswer,  // nothing usable came: refused or failed connection, name not resolved,
+               // timed out, reset or cut short, nothing sent, or a 5xx status
+};
+
+struct HttpResult {
+    Bytes body;  // the whole body of a 2xx answer, zero bytes included; empty otherwise
+    HttpOutcome outcome = HttpOutcome::NoAnswer;
+};
+
 // GET of an http or https URL given as GBK bytes (bytes outside ASCII are percent-encoded).
-// Redirects are followed only to http or https. Returns the whole body of a 2xx answer, zero
-// bytes included; empty on any failure (no connection, timeout, non-2xx final status, body over
-// the cap), which is not reported. Safe to call from any thread.
+// Redirects are followed only to http or https. Safe to call from any thread.
+HttpResult HttpGet(const Text& url, const HttpLimits& limits = {});
+
+// HttpGet's body: the whole body of a 2xx answer; empty on any failure, which is not reported.
 Bytes HttpReadFile(const Text& url, const HttpLimits& limits = {});
 
 }  // namespace quorin

@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
-#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QEventLoop>
 #include <QLabel>
@@ -14,16 +13,19 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
-#include <QWindow>
 
 #include "platform/http/http_read_file.h"
 #include "platform/process/process_life.h"
 #include "platform/qt/controls/controls.h"
 #include "platform/qt/gbk.h"
+#include "platform/qt/retry_timer.h"
 #include "platform/qt/url.h"
 
 namespace quorin {
 namespace {
+
+// Whether the latest read made on this thread got an answer (see UiHost::LastReadAnswered).
+thread_local bool tLastReadAnswered = true;
 
 QString Name(std::string_view gbk) {
     return FromGbk(gbk);
@@ -53,7 +55,25 @@ QtUiHost::~QtUiHost() {
 }
 
 Bytes QtUiHost::HttpReadFile(const Text& url) {
-    return quorin::HttpReadFile(url);
+    HttpResult result = HttpGet(url);
+    tLastReadAnswered = result.outcome != HttpOutcome::NoAnswer;
+    return result.outcome == HttpOutcome::Body ? std::move(result.body) : Bytes{};
+}
+
+bool QtUiHost::LastReadAnswered() {
+    return tLastReadAnswered;
+}
+
+void QtUiHost::RetryLater(Routine routine) {
+    // The timers live on the user-interface thread; a worker's request is handed over there.
+    QMetaObject::invokeMethod(
+        this,
+        [this, routine] {
+            RetryTimer*& retry = retries_[routine];
+            if (!retry) retry = new RetryTimer(reachability_, this);
+            retry->schedule([this, routine] { StartThread(routine); });
+        },
+        Qt::QueuedConnection);
 }
 
 void QtUiHost::SetControlText(WindowId window, std::string_view control, const Text& text) {
@@ -125,10 +145,14 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
     }
 
     const auto siteOf = [&](const ControlDefinition& control, QWidget* parentWidget) {
-        return ControlSite{control, parentWidget, window, this,
+        return ControlSite{control,
+                           parentWidget,
+                           window,
+                           this,
                            [this, id, source = std::string(control.name)](Event event) {
                                dispatch_(*this, id, source, event);
-                           }};
+                           },
+                           reachability_};
     };
 
     // Containers come first, whatever their place in the list, so their pages can take children.
@@ -218,13 +242,9 @@ void QtUiHost::LoadWindow(const WindowDefinition& definition) {
         window->move(screen->availableGeometry().center() - window->rect().center());
     }
     window->show();
-    // Let the frame appear before the creation handler's site reads block this thread.
-    const QDeadlineTimer deadline(500);
-    while (!deadline.hasExpired() &&
-           !(window->windowHandle() && window->windowHandle()->isExposed()))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    dispatch_(*this, definition.id, "", Event::Created);
+    // The creation binding reads the site; on a worker the window answers its user meanwhile,
+    // and the lines it sets appear as soon as each read is over, whatever the user opened.
+    process_.StartWorker([this, id = definition.id] { dispatch_(*this, id, "", Event::Created); });
 }
 
 void QtUiHost::LoadWindowModal(const WindowDefinition& definition) {

@@ -16,7 +16,9 @@ class QMenu;
 
 namespace quorin {
 
+class NetworkReachability;
 class ProcessLife;
+class RetryTimer;
 
 // The host on Qt Widgets and Qt WebEngine. Builds each window from its definition, one widget
 // per control named after the control, and reports clicks to the program's dispatch. Workers
@@ -29,6 +31,8 @@ class QtUiHost : public QObject, public UiHost {
     ~QtUiHost() override;
 
     Bytes HttpReadFile(const Text& url) override;
+    bool LastReadAnswered() override;
+    void RetryLater(Routine routine) override;
     void SetControlText(WindowId window, std::string_view control, const Text& text) override;
     void ShowMessage(const Text& text, int buttonSet, const Text& title) override;
     void LoadWindow(const WindowDefinition& definition) override;
@@ -41,6 +45,12 @@ class QtUiHost : public QObject, public UiHost {
     void EndProgram(int exitCode) override;
     void RunEventLoop() override;
     void YieldToEvents() override;
+
+    // What tells the retries of failed site reads and page loads that the network is back;
+    // null (the default) leaves them to their delays. Set before the first window opens.
+    void setNetworkReachability(NetworkReachability* reachability) {
+        reachability_ = reachability;
+    }
 
     // The open window, or null.
     SkinWindow* window(WindowId window) const;
@@ -69,6 +79,9 @@ class QtUiHost : public QObject, public UiHost {
 
     Dispatcher dispatch_;
     ProcessLife& process_;
+    NetworkReachability* reachability_ = nullptr;
+    // One timer per routine that asked to run again (user-interface thread only).
+    std::map<Routine, RetryTimer*> retries_;
     std::map<WindowId, OpenWindow> windows_;
     std::mutex pendingMutex_;
     std::vector<PendingText> pendingTexts_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,22 @@ class FakeUiHost : public UiHost {
   public:
     std::vector<std::string> calls;
     std::map<std::string, Bytes> site;  // URL -> body; a URL not listed fails
+    std::set<std::string> unanswered;   // URLs whose read gets no answer at all
     std::vector<Routine> threads;
+    std::vector<Routine> retries;  // waiting until a test runs them
+    bool lastReadAnswered = true;
     bool dispatchCreation = true;
 
     Bytes HttpReadFile(const Text& url) override {
         calls.push_back("HttpReadFile " + std::string(url.bytes()));
         const auto page = site.find(std::string(url.bytes()));
-        return page == site.end() ? Bytes{} : page->second;
+        lastReadAnswered = !unanswered.contains(std::string(url.bytes()));
+        return page == site.end() || !lastReadAnswered ? Bytes{} : page->second;
+    }
+    bool LastReadAnswered() override { return lastReadAnswered; }
+    void RetryLater(Routine routine) override {
+        calls.push_back("RetryLater");
+        retries.push_back(routine);
     }
     Text BytesToText(const Bytes& bytes) override {
         calls.push_back("BytesToText " + bytes);
@@ -68,6 +78,12 @@ class FakeUiHost : public UiHost {
     }
     void RunEventLoop() override { calls.push_back("RunEventLoop"); }
     void YieldToEvents() override { calls.push_back("YieldToEvents"); }
+
+    void RunRetries() {
+        auto pending = std::move(retries);
+        retries.clear();
+        for (Routine routine : pending) routine(*this);
+    }
 
     void RunThreads() {
         auto pending = std::move(threads);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <utility>
+#include <vector>
 
 #include "app/control_names.h"
 #include "dialogs/handlers.h"
@@ -40,15 +42,54 @@ TEST(MainWindowCreated, ShowsTheSiteLinesThenStartsTheCount) {
                     SetText(main_window::kTitleLabel, "Quorin网络电视\r\n"), "StartThread"));
 }
 
-// An unreachable site empties both labels (their captions are replaced, not kept) and the
-// count still starts.
-TEST(MainWindowCreated, SiteDownEmptiesBothLabels) {
+// An unreachable site empties both labels (their captions are replaced, not kept), the count
+// still starts, and each line is read again later.
+TEST(MainWindowCreated, SiteDownEmptiesBothLabelsAndReadsThemAgainLater) {
     FakeUiHost host;
+    host.unanswered = {kNotice, kTitle};
     OnMainWindowCreated(host);
-    EXPECT_THAT(host.calls, ElementsAre(std::string("HttpReadFile ") + kNotice, "BytesToText ",
-                                        SetText(main_window::kNoticeLabel, ""),
-                                        std::string("HttpReadFile ") + kTitle, "BytesToText ",
-                                        SetText(main_window::kTitleLabel, ""), "StartThread"));
+    EXPECT_THAT(host.calls,
+                ElementsAre(std::string("HttpReadFile ") + kNotice, "BytesToText ",
+                            SetText(main_window::kNoticeLabel, ""), "RetryLater",
+                            std::string("HttpReadFile ") + kTitle, "BytesToText ",
+                            SetText(main_window::kTitleLabel, ""), "RetryLater", "StartThread"));
+
+    // The site is back: each retry reads its own line once and shows it.
+    host.unanswered.clear();
+    host.site[kNotice] = "今晚八点直播";
+    host.site[kTitle] = "标题";
+    host.calls.clear();
+    host.RunRetries();
+    EXPECT_THAT(host.calls,
+                ElementsAre(std::string("HttpReadFile ") + kNotice, "BytesToText 今晚八点直播",
+                            SetText(main_window::kNoticeLabel, "今晚八点直播"),
+                            std::string("HttpReadFile ") + kTitle, "BytesToText 标题",
+                            SetText(main_window::kTitleLabel, "标题")));
+    EXPECT_TRUE(host.retries.empty());
+}
+
+// Only a read without an answer is made again; whatever the site answered stays.
+TEST(MainWindowCreated, OnlyUnansweredLinesAreReadAgain) {
+    struct Case {
+        const char* name;
+        std::set<std::string> unanswered;
+        std::vector<UiHost::Routine> retried;
+    };
+    const Case cases[] = {
+        {"both answered (the title is not found)", {}, {}},
+        {"notice unanswered", {kNotice}, {&ShowNotice}},
+        {"title unanswered", {kTitle}, {&ShowTitle}},
+    };
+    for (const Case& c : cases) {
+        FakeUiHost host;
+        host.site[kNotice] = "公告";
+        host.unanswered = c.unanswered;
+        OnMainWindowCreated(host);
+        EXPECT_EQ(host.retries, c.retried) << c.name;
+        // Still no answer: asked again, and again.
+        host.RunRetries();
+        EXPECT_EQ(host.retries, c.retried) << c.name;
+    }
 }
 
 TEST(MainWindowCreated, NoticeEndsAtAZeroByte) {
@@ -94,6 +135,43 @@ TEST(CountWorker, UnreachableCountersShowZero) {
         for (const std::string& url : c.answering) host.site[url] = CounterPage("77");
         CountWorker(host);
         EXPECT_EQ(host.calls.back(), SetText(main_window::kCountLabel, "0人与您同在")) << c.name;
+    }
+}
+
+// The worker runs again, all three reads as at the start, only when the shown count (id=1) got
+// no answer; a counter that is not found is the site's answer.
+TEST(CountWorker, RunsAgainOnlyWhenTheShownCountGotNoAnswer) {
+    struct Case {
+        const char* name;
+        std::set<std::string> unanswered;
+        bool again;
+    };
+    const Case cases[] = {
+        {"id=1 unanswered", {kCounter1}, true},
+        {"site down", {kCounter3, kCounter1, kCounter2}, true},
+        {"id=3 and id=2 unanswered", {kCounter3, kCounter2}, false},
+        {"id=1 not found", {}, false},
+    };
+    for (const Case& c : cases) {
+        FakeUiHost host;
+        host.unanswered = c.unanswered;
+        CountWorker(host);
+        EXPECT_EQ(host.calls.back() == "RetryLater", c.again) << c.name;
+        if (!c.again) continue;
+        ASSERT_EQ(host.retries, std::vector<UiHost::Routine>{&CountWorker}) << c.name;
+        host.unanswered.clear();
+        host.site[kCounter1] = CounterPage("9");
+        host.calls.clear();
+        host.RunRetries();
+        std::vector<std::string> reads;
+        for (const std::string& call : host.calls)
+            if (call.starts_with("HttpReadFile ")) reads.push_back(call);
+        EXPECT_THAT(reads, ElementsAre(std::string("HttpReadFile ") + kCounter3,
+                                       std::string("HttpReadFile ") + kCounter1,
+                                       std::string("HttpReadFile ") + kCounter2))
+            << c.name;
+        EXPECT_EQ(host.calls.back(), SetText(main_window::kCountLabel, "9人与您同在")) << c.name;
+        EXPECT_TRUE(host.retries.empty()) << c.name;
     }
 }
 

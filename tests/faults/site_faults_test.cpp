@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/http/http_read_file.h"
+#include "platform/qt/gbk.h"
 #include "platform/qt/qt_ui_host.h"
 #include "tests/platform/gui_testing.h"
 #include "tests/platform/test_host.h"
@@ -120,10 +121,10 @@ class Trap {
     int port_ = 0;
 };
 
-// The Qt host, noting the calls to SetControlText that come from another thread than the
-// one that made it (the count worker's). `afterWorkerCall` runs on that thread once the real
-// call has returned; the count of such calls goes up after it, when the worker no longer
-// touches the host.
+// The Qt host, noting the calls to SetControlText for the count that come from another thread
+// than the one that made it (the count worker's). `afterWorkerCall` runs on that thread once
+// the real call has returned; the count of such calls goes up after it, when the worker no
+// longer touches the host.
 class ObservedHost final : public testing::TestQtUiHost {
   public:
     explicit ObservedHost(Dispatcher dispatch) : TestQtUiHost(dispatch) {}
@@ -131,7 +132,7 @@ class ObservedHost final : public testing::TestQtUiHost {
     void SetControlText(WindowId window, std::string_view control, const Text& text) override {
         const bool fromWorker = std::this_thread::get_id() != uiThread_;
         QtUiHost::SetControlText(window, control, text);
-        if (!fromWorker) return;
+        if (!fromWorker || FromGbk(control) != QStringLiteral("透明标签3")) return;
         if (afterWorkerCall) afterWorkerCall();
         workerCalls_.fetch_add(1);
     }

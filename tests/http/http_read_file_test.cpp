@@ -381,6 +381,46 @@ TEST_F(HttpReadFileTest, OnlyA2xxFinalStatusGivesTheBody) {
     }
 }
 
+// What the portal reads again later: only a read that got no answer. Whatever the site did
+// answer, an error page, a body too large, an empty file, stays its answer.
+TEST_F(HttpReadFileTest, OutcomeTellsNoAnswerFromTheSitesAnswer) {
+    const RefusingPort refusing;
+    ASSERT_GT(refusing.port(), 0);
+    HttpLimits limits;
+    limits.connectTimeout = 300ms;
+    limits.totalTimeout = 300ms;
+    limits.maxBodyBytes = kCap;
+    struct Case {
+        std::string url;
+        HttpOutcome outcome;
+    };
+    const Case cases[] = {
+        {Origin() + "/bytes", HttpOutcome::Body},
+        {Origin() + "/sized/0", HttpOutcome::Body},
+        {Origin() + "/status/404", HttpOutcome::Refused},
+        {Origin() + "/status/403", HttpOutcome::Refused},
+        {Origin() + "/sized/" + std::to_string(kCap + 1), HttpOutcome::Refused},
+        {Origin() + "/chunked/" + std::to_string(kCap + 1), HttpOutcome::Refused},
+        {Origin() + "/loop", HttpOutcome::Refused},
+        {Origin() + "/redirect-to-file", HttpOutcome::Refused},
+        {"ftp://127.0.0.1:1/x", HttpOutcome::Refused},
+        {Origin() + "/status/500", HttpOutcome::NoAnswer},
+        {Origin() + "/status/503", HttpOutcome::NoAnswer},
+        {Origin() + "/hang", HttpOutcome::NoAnswer},
+        {Origin() + "/stall", HttpOutcome::NoAnswer},
+        {"http://127.0.0.1:" + std::to_string(refusing.port()) + "/bytes", HttpOutcome::NoAnswer},
+        {"http://nonexistent.invalid/go.txt", HttpOutcome::NoAnswer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const HttpResult result = HttpGet(Text(c.url.c_str()), limits);
+        EXPECT_EQ(static_cast<int>(result.outcome), static_cast<int>(c.outcome));
+        if (result.outcome != HttpOutcome::Body) {
+            EXPECT_EQ(result.body, "");
+        }
+    }
+}
+
 TEST_F(HttpReadFileTest, ConnectionRefusedGivesEmpty) {
     const RefusingPort refusing;
     ASSERT_GT(refusing.port(), 0);

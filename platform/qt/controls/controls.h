@@ -15,6 +15,7 @@ class QWidget;
 
 namespace quorin {
 
+class NetworkReachability;
 class SkinWindow;
 
 // Where a control is built, and how it reports its events.
@@ -24,6 +25,7 @@ struct ControlSite {
     SkinWindow* window;  // the control's window; owns what is not a widget (a timer)
     QObject* context;    // the receiver of the control's connections: they die with it
     std::function<void(Event)> report;  // runs the program's handler for this control's event
+    NetworkReachability* reachability;  // tells what failed for want of a network; may be null
 };
 
 // Makes the widget of one control kind from its definition: what only that kind has (text,

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
+
+class QLabel;
+class QWebEngineView;
+class QWidget;
+
+namespace quorin {
+
+class NetworkReachability;
+class RetryTimer;
+
+// Whether a page's main load failed for want of a network or a working site, so that loading
+// it again later may succeed: the connection was refused, failed, reset, closed or timed out,
+// the name was not resolved, the address or the internet was unreachable, the network changed,
+// the answer was empty, or the site answered with a 5xx status. A certificate, a refused
+// scheme, a 4xx status or a load the user stopped are not.
+bool IsNetworkFailure(QWebEngineLoadingInfo::ErrorDomain domain, int errorCode);
+
+// Loads a view's page again by itself when its main load failed for want of a network
+// (IsNetworkFailure): at once when the network becomes reachable, otherwise after the growing
+// delays of RetryTimer. Meanwhile a notice over the view says, in Chinese, that the page will
+// be loaded again and when, with a button to try now. The page is reloaded in place: its
+// address and history stay as they are. A page that loaded is never reloaded, and a page the
+// user (or the page) takes elsewhere is left there: a new load drops the waiting try.
+class PageRecovery : public QObject {
+    Q_OBJECT
+  public:
+    // Watches `view` for as long as it lives (the recovery is its child). `reachability` may
+    // be null: then the delays alone apply.
+    PageRecovery(QWebEngineView* view, NetworkReachability* reachability);
+
+    // The notice shown over the view while the page waits to be loaded again.
+    QWidget* notice() const { return notice_; }
+    // Loads the page again now, as the notice's button does; nothing when no try waits.
+    void retryNow();
+
+    static constexpr char kNoticeName[] = "pageRetryNotice";
+    static constexpr char kRetryNowName[] = "pageRetryNow";
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void loadingChanged(const QWebEngineLoadingInfo& info);
+    void reload();
+    void showNotice();
+    void updateNotice();
+
+    QWebEngineView* view_;
+    RetryTimer* retry_;
+    QWidget* notice_;
+    QLabel* message_;
+    QTimer countdown_;
+    bool ownReload_ = false;  // the next load start is the reload made here
+    bool reloading_ = false;  // a reload made here is under way
+};
+
+}  // namespace quorin
