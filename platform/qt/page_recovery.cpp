@@ -119,6 +119,8 @@ void PageRecovery::loadingChanged(const QWebEngineLoadingInfo& info) {
 
 void PageRecovery::reload() {
     ownReload_ = true;
+    reloading_ = true;
+    updateNotice();
     view_->reload();
 }
 
