@@ -77,8 +77,7 @@ void PageRecovery::retryNow() {
 }
 
 bool PageRecovery::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_ && event->type() == QEvent::Resize)
-        notice_->setGeometry(view_->rect());
+    if (watched == view_ && event->type() == QEvent::Resize) notice_->setGeometry(view_->rect());
     return QObject::eventFilter(watched, event);
 }
 
@@ -135,7 +134,7 @@ void PageRecovery::updateNotice() {
         message_->setText(QStringLiteral("正在重新连接……"));
     } else if (retry_->pending()) {
         const auto seconds = (retry_->remaining().count() + 999) / 1000;
-        message_->setText(QStringLiteral("无法连接到网站。\n将在 %1 秒后自动重试，网络恢复时立即重试。")
+        message_->setText(QStringLiteral("无法连接到网站。\n将在 %1 秒后自动重试。")
                               .arg(std::max<long long>(seconds, 1)));
     }
     const bool counting = retry_->pending() && notice_->isVisible();

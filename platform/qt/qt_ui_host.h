@@ -48,9 +48,7 @@ class QtUiHost : public QObject, public UiHost {
 
     // What tells the retries of failed site reads and page loads that the network is back;
     // null (the default) leaves them to their delays. Set before the first window opens.
-    void setNetworkReachability(NetworkReachability* reachability) {
-        reachability_ = reachability;
-    }
+    void setNetworkReachability(NetworkReachability* reachability) { reachability_ = reachability; }
 
     // The open window, or null.
     SkinWindow* window(WindowId window) const;

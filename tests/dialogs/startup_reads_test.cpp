@@ -13,8 +13,8 @@ namespace {
 
 const std::string kNotice = "/go.txt";
 const std::string kTitle = "/bt.txt";
-const std::vector<std::string> kStartupReads = {
-    kNotice, kTitle, "/count/count.asp?id=3", "/count/count.asp?id=1", "/count/count.asp?id=2"};
+const std::vector<std::string> kStartupReads = {kNotice, kTitle, "/count/count.asp?id=3",
+                                                "/count/count.asp?id=1", "/count/count.asp?id=2"};
 
 // Notes which line each text was set for, in the order the program set them.
 class LineOrderHost final : public TestQtUiHost {
@@ -168,8 +168,8 @@ TEST_F(StartupReadsTest, LinesAppearUnderADialogOpenedDuringTheReads) {
     host.LoadWindowModal(AboutWindowDefinition());
     EXPECT_TRUE(driver.acted());
     EXPECT_TRUE(openedBeforeTheNotice) << "the notice was there before About opened";
-    EXPECT_TRUE(linesUnderTheDialog) << Line("透明标签4").toStdString() << " / "
-                                     << Line("透明标签1").toStdString();
+    EXPECT_TRUE(linesUnderTheDialog)
+        << Line("透明标签4").toStdString() << " / " << Line("透明标签1").toStdString();
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 # CASE is one of
 #   confirm     close button, then 确认退出: exit code 0 at once, no web-engine helper left
 #   hung-count  the same while the count requests hang: the exit does not wait for them
+#   hung-site   the same against a site that never answers, the close button clicked at once:
+#               the confirmation comes while the start-up reads are under way, and the exit
+#               still ends at once
 #   cancel      close button, then 取消退出: the dialog goes, the portal keeps running
 set -uo pipefail
 
@@ -91,6 +94,9 @@ if [[ $case_name == hung-count ]]; then
     "$site_bin" --port "$port" --fault "hang=/count/count.asp?id=3" \
         --fault "hang=/count/count.asp?id=1" --fault "hang=/count/count.asp?id=2" \
         >"$work/site.out" 2>"$work/site.log" &
+elif [[ $case_name == hung-site ]]; then
+    # Nothing answers.
+    "$site_bin" --port "$port" --fault hang >"$work/site.out" 2>"$work/site.log" &
 else
     "$site_bin" --port "$port" >"$work/site.out" 2>"$work/site.log" &
 fi
@@ -107,6 +113,19 @@ grep -q serving "$work/site.out" || fail "the site stand-in did not start within
 portal=$!
 started+=("$portal")
 main=$(find_window "Quorin网络电视4" 30) || fail "no portal window within 30 s"
+
+# The close button 图形按钮1 is at (666,1) 31x21 in the portal.
+click_close() { xdotool mousemove --window "$main" 681 11 click 1; }
+
+if [[ $case_name == hung-site ]]; then
+    # At once: the notice and title reads take up to 2 s each, the counters are asked for after.
+    click_close
+    exit_window=$(find_window "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
+    grep -q "^GET /go.txt\s" "$work/site.log" || fail "the notice was not asked for before the confirmation"
+    grep -q "^GET /count/count.asp?id=3\s" "$work/site.log" &&
+        fail "the confirmation came only after the start-up reads"
+    echo "exit confirmation up while the start-up reads wait on the site"
+fi
 
 # The web-engine helpers are the portal's descendants; they must be running before the exit,
 # or checking that they are gone afterwards would prove nothing.
@@ -136,9 +155,10 @@ if [[ $case_name == hung-count ]]; then
     started+=($!)
 fi
 
-# The close button 图形按钮1 is at (666,1) 31x21 in the portal.
-xdotool mousemove --window "$main" 681 11 click 1
-exit_window=$(find_window "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
+if [[ $case_name != hung-site ]]; then
+    click_close
+    exit_window=$(find_window "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
+fi
 kill -0 "$portal" 2>/dev/null || fail "the portal ended before anything was confirmed"
 
 if [[ $case_name == cancel ]]; then

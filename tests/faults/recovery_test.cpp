@@ -48,8 +48,8 @@ std::set<std::string> PagesRequested(const site::SiteServer& site) {
 
 struct Case {
     const char* name;
-    bool signalled;      // the network is reported back when the site returns
-    int deadlineMs;      // for everything to arrive once the site is back
+    bool signalled;  // the network is reported back when the site returns
+    int deadlineMs;  // for everything to arrive once the site is back
 };
 
 class SiteBackTest : public ::testing::TestWithParam<Case> {};
@@ -66,8 +66,10 @@ TEST_P(SiteBackTest, PagesLinesAndCountArriveWithoutARestart) {
 
     // Down: every page waits to be loaded again, the lines are empty and nobody is counted.
     ASSERT_TRUE(WaitUntil([&] {
-        return PagesWaiting(window) == 5 && Line(window, "透明标签3") == QStringLiteral("0人与您同在");
-    })) << PagesWaiting(window) << " pages waiting, count " << Line(window, "透明标签3").toStdString();
+        return PagesWaiting(window) == 5 &&
+               Line(window, "透明标签3") == QStringLiteral("0人与您同在");
+    })) << PagesWaiting(window)
+        << " pages waiting, count " << Line(window, "透明标签3").toStdString();
     EXPECT_EQ(Line(window, "透明标签4"), QString());
     EXPECT_EQ(Line(window, "透明标签1"), QString());
 
@@ -77,7 +79,8 @@ TEST_P(SiteBackTest, PagesLinesAndCountArriveWithoutARestart) {
 
     const QString notice = QString::fromUtf8(site::kNoticeUtf8);
     const QString title = QString::fromUtf8(site::kTitleUtf8);
-    const QString count = QString::number(site::kCounterStart[0] + 1) + QStringLiteral("人与您同在");
+    const QString count =
+        QString::number(site::kCounterStart[0] + 1) + QStringLiteral("人与您同在");
     const bool back = WaitUntil(
         [&] {
             return PagesWaiting(window) == 0 && PagesRequested(site) == kPages &&

@@ -56,8 +56,7 @@ TEST(IsNetworkFailure, OnlyFailuresThatMayPassAreRetried) {
         {"blocked by the client", Info::InternalErrorDomain, -20, false},
         {"no error", Info::NoErrorDomain, 0, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsNetworkFailure(c.domain, c.code), c.retried) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(IsNetworkFailure(c.domain, c.code), c.retried) << c.name;
 }
 
 TEST(RetryDelay, StartsShortDoublesAndStopsAtAMinute) {
@@ -130,9 +129,8 @@ TEST_F(PageRecoveryTest, OnlyALoadThatFailedForWantOfANetworkIsRetried) {
         statuses.clear();
         const QUrl page = Page(server, "/gg.htm");
         view->load(page);
-        ASSERT_TRUE(WaitUntil([&] {
-            return Ended(Info::LoadFailedStatus) || Ended(Info::LoadSucceededStatus);
-        }));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return Ended(Info::LoadFailedStatus) || Ended(Info::LoadSucceededStatus); }));
         EXPECT_EQ(NoticeShown(), c.retried);
         const int entries = view->history()->count();
         server.SetAllFaults(Fault::None);
@@ -164,7 +162,8 @@ TEST_F(PageRecoveryTest, RefusedPageComesBackAfterItsDelay) {
     const QUrl page(QStringLiteral("http://127.0.0.1:%1/lx.htm").arg(port));
     view->load(page);
     ASSERT_TRUE(WaitUntil([&] { return NoticeShown(); }));
-    EXPECT_TRUE(NoticeText().contains(QStringLiteral("秒后自动重试"))) << NoticeText().toStdString();
+    EXPECT_TRUE(NoticeText().contains(QStringLiteral("秒后自动重试")))
+        << NoticeText().toStdString();
     EXPECT_NE(recovery->notice()->findChild<QPushButton*>(
                   QString::fromLatin1(PageRecovery::kRetryNowName)),
               nullptr);
