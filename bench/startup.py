@@ -10,8 +10,8 @@ port. Times are from just before the process is spawned to the milestone, in mil
   window mapped    the main window's first Expose (mapped and visible on the X server)
   window painted   its first paint
   both lines set   the later of the notice and the title line being set
-  UI free          the creation handler returned: its two site reads, made on the user-interface
-                   thread, are over and the window answers input again
+  UI free          LoadWindow returned; the start-up reads run on a worker, so the window
+                   answers input from the moment it is up
   count shown      the online count applied to its label (read by a worker thread)
 
 Usage: /usr/bin/python3 bench/startup.py [--build DIR] [--runs N] [--cases answer,refuse,hang]

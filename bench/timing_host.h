@@ -10,7 +10,8 @@
 //                      icon, translator) and is about to open the window
 //   notice-set         the notice line set by the creation handler (detail: the text)
 //   title-set          the title line set
-//   ui-free            LoadWindow returned: the creation handler's site reads are over
+//   ui-free            LoadWindow returned (the creation handler's site reads go on, on a
+//                      worker)
 //   count-set          the online count applied to its label on the UI thread
 // The program never quits by itself: the benchmark ends it.
 
