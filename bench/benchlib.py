@@ -224,6 +224,7 @@ class MilestoneReader:
 
     def __init__(self, stream):
         self.events = {}
+        self.all = {}  # event: [(seconds, detail)] of every occurrence
         self.details = {}
         self.cpu = {}  # event: the program's own CPU ms at its first occurrence
         self.other = []
@@ -239,6 +240,7 @@ class MilestoneReader:
                 if match:
                     event = match.group(1)
                     self.details.setdefault(event, []).append(match.group(5))
+                    self.all.setdefault(event, []).append((float(match.group(2)) / 1000.0, match.group(5)))
                     self.cpu.setdefault(event, float(match.group(4)))
                     self.events.setdefault(event, float(match.group(2)) / 1000.0)
                 elif len(self.other) < 200:
@@ -247,6 +249,11 @@ class MilestoneReader:
     def has(self, *events):
         with self._lock:
             return all(e in self.events for e in events)
+
+    def occurrences(self, event):
+        """Every (time, detail) of the event so far, in order."""
+        with self._lock:
+            return list(self.all.get(event, []))
 
     def get(self, event):
         with self._lock:

@@ -15,6 +15,7 @@
 //   window-painted     its first paint
 //   page-loaded        a web view's first loadFinished (detail: ok or failed, and the URL)
 //   pages-loaded       the first loadFinished of the last of the window's web views
+//   page-ok            every loadFinished that succeeded, of any view (detail: the URL)
 
 #include <unistd.h>
 #include <QCoreApplication>
@@ -99,6 +100,7 @@ class MilestoneWatcher : public QObject {
             for (QWebEngineView* view : views) {
                 connect(view, &QWebEngineView::loadFinished, this,
                         [this, view, count = views.size()](bool ok) {
+                            if (ok) Mark("page-ok", view->url().toString());
                             if (finished_.contains(view)) return;
                             finished_.insert(view);
                             Mark("page-loaded",
