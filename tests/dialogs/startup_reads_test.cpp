@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <mutex>
 
+#include "app/control_names.h"
 #include "tests/dialogs/dialogs_testing.h"
 
 namespace quorin::testing {
@@ -74,7 +75,7 @@ class StartupReadsTest : public ::testing::Test {
         return -1;
     }
 
-    QString Line(const char* name) const { return Child<QLabel>(portal, name)->text(); }
+    QString Line(std::string_view name) const { return Child<QLabel>(portal, name)->text(); }
 
     // Presses Esc where the dialog has its focus, as a person closes it.
     static void PressEscape(QWidget* dialog) {
@@ -100,7 +101,7 @@ TEST_F(StartupReadsTest, WindowAnswersItsUserWhileTheSiteHangs) {
     portal->update();
     EXPECT_TRUE(WaitUntil([&] { return counter.paints > 0; }, 10000)) << "no paint";
 
-    Click(Child(portal, "图形按钮3"));
+    Click(Child(portal, main_window::kMenuButton));
     QMenu* popup = host.menu(WindowId::Main, MainWindowDefinition().menu[0].text);
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(WaitUntil([&] { return popup->isVisible(); }, 10000)) << "no menu";
@@ -111,7 +112,7 @@ TEST_F(StartupReadsTest, WindowAnswersItsUserWhileTheSiteHangs) {
         aboutDuringReads = FirstRequest(kStartupReads[2]) < 0;
         PressEscape(dialog);
     });
-    auto* about = portal->findChild<QAction*>(U("关于Quorin"));
+    auto* about = portal->findChild<QAction*>(U(main_window::kAboutEntry));
     ASSERT_NE(about, nullptr);
     about->trigger();
     EXPECT_TRUE(WaitUntil([&] { return driver.finished(); }, 15000));
@@ -123,10 +124,10 @@ TEST_F(StartupReadsTest, WindowAnswersItsUserWhileTheSiteHangs) {
         confirmDuringReads = FirstRequest(kStartupReads[2]) < 0;
         PressEscape(dialog);
     });
-    Click(Child(portal, "图形按钮1"));
+    Click(Child(portal, main_window::kCloseButton));
     EXPECT_TRUE(driver.acted()) << "no exit confirmation";
     EXPECT_FALSE(driver.rescued()) << "the exit confirmation still open at the deadline";
-    EXPECT_EQ(Recorder::Count(WindowId::ExitConfirm, U("图形按钮9")), 1);
+    EXPECT_EQ(Recorder::Count(WindowId::ExitConfirm, U(exit_window::kCloseButton)), 1);
 
     EXPECT_TRUE(aboutDuringReads) << "the count was asked for before About came up";
     EXPECT_TRUE(confirmDuringReads) << "the count was asked for before the confirmation came up";
@@ -137,15 +138,18 @@ TEST_F(StartupReadsTest, WindowAnswersItsUserWhileTheSiteHangs) {
 TEST_F(StartupReadsTest, HungSiteSeesTheSameReadsAndTheLinesEndTheSame) {
     site.SetAllFaults(site::Fault::Hang);
     ASSERT_NO_FATAL_FAILURE(Open());
-    EXPECT_TRUE(WaitUntil([&] { return Line("透明标签3") == U("0人与您同在"); }, 30000))
-        << Line("透明标签3").toStdString();
+    EXPECT_TRUE(
+        WaitUntil([&] { return Line(main_window::kCountLabel) == U("0人与您同在"); }, 30000))
+        << Line(main_window::kCountLabel).toStdString();
     std::vector<int> firsts;
     for (const std::string& target : kStartupReads) firsts.push_back(FirstRequest(target));
     EXPECT_TRUE(std::ranges::is_sorted(firsts) && firsts.front() >= 0)
         << "first requests at " << ::testing::PrintToString(firsts);
-    EXPECT_EQ(Line("透明标签4"), U(""));
-    EXPECT_EQ(Line("透明标签1"), U(""));
-    EXPECT_EQ(host.FirstSet(), QStringList({U("透明标签4"), U("透明标签1"), U("透明标签3")}));
+    EXPECT_EQ(Line(main_window::kNoticeLabel), U(""));
+    EXPECT_EQ(Line(main_window::kTitleLabel), U(""));
+    EXPECT_EQ(host.FirstSet(),
+              QStringList({U(main_window::kNoticeLabel), U(main_window::kTitleLabel),
+                           U(main_window::kCountLabel)}));
 }
 
 // The lines appear as soon as their reads are over, even under a dialog opened meanwhile.
@@ -156,11 +160,11 @@ TEST_F(StartupReadsTest, LinesAppearUnderADialogOpenedDuringTheReads) {
     bool openedBeforeTheNotice = false;
     bool linesUnderTheDialog = false;
     driver.Expect(IsWindowNamed("AboutWindow"), [&](QWidget* dialog) {
-        openedBeforeTheNotice = Line("透明标签4") == U("公告：");
+        openedBeforeTheNotice = Line(main_window::kNoticeLabel) == U("公告：");
         linesUnderTheDialog = WaitUntil(
             [&] {
-                return Line("透明标签4") == U("ab") &&
-                       Line("透明标签1") == QString::fromUtf8(site::kTitleUtf8);
+                return Line(main_window::kNoticeLabel) == U("ab") &&
+                       Line(main_window::kTitleLabel) == QString::fromUtf8(site::kTitleUtf8);
             },
             15000);
         PressEscape(dialog);
@@ -168,8 +172,8 @@ TEST_F(StartupReadsTest, LinesAppearUnderADialogOpenedDuringTheReads) {
     host.LoadWindowModal(AboutWindowDefinition());
     EXPECT_TRUE(driver.acted());
     EXPECT_TRUE(openedBeforeTheNotice) << "the notice was there before About opened";
-    EXPECT_TRUE(linesUnderTheDialog)
-        << Line("透明标签4").toStdString() << " / " << Line("透明标签1").toStdString();
+    EXPECT_TRUE(linesUnderTheDialog) << Line(main_window::kNoticeLabel).toStdString() << " / "
+                                     << Line(main_window::kTitleLabel).toStdString();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 
+#include "app/control_names.h"
 #include "platform/desktop/network_reachability.h"
 #include "platform/qt/page_recovery.h"
 #include "platform/qt/qt_ui_host.h"
@@ -24,8 +25,8 @@ using testing::WaitUntil;
 const std::set<std::string> kPages = {"/LIve.Asp", "/?%BD%DA%C4%BF%D4%A4%B8%E6", "/gg02.htm",
                                       "/gg.htm", "/lx.htm"};
 
-QString Line(const SkinWindow* window, const char* name) {
-    const auto* label = window->findChild<QLabel*>(QString::fromUtf8(name));
+QString Line(const SkinWindow* window, std::string_view name) {
+    const auto* label = window->findChild<QLabel*>(testing::ObjectName(name));
     return label ? label->text() : QStringLiteral("<none>");
 }
 
@@ -67,11 +68,11 @@ TEST_P(SiteBackTest, PagesLinesAndCountArriveWithoutARestart) {
     // Down: every page waits to be loaded again, the lines are empty and nobody is counted.
     ASSERT_TRUE(WaitUntil([&] {
         return PagesWaiting(window) == 5 &&
-               Line(window, "透明标签3") == QStringLiteral("0人与您同在");
+               Line(window, main_window::kCountLabel) == QStringLiteral("0人与您同在");
     })) << PagesWaiting(window)
-        << " pages waiting, count " << Line(window, "透明标签3").toStdString();
-    EXPECT_EQ(Line(window, "透明标签4"), QString());
-    EXPECT_EQ(Line(window, "透明标签1"), QString());
+        << " pages waiting, count " << Line(window, main_window::kCountLabel).toStdString();
+    EXPECT_EQ(Line(window, main_window::kNoticeLabel), QString());
+    EXPECT_EQ(Line(window, main_window::kTitleLabel), QString());
 
     site::SiteServer site("127.0.0.1", kTestSitePort);
     ASSERT_TRUE(site.Start()) << "port " << kTestSitePort << " is taken";
@@ -84,14 +85,16 @@ TEST_P(SiteBackTest, PagesLinesAndCountArriveWithoutARestart) {
     const bool back = WaitUntil(
         [&] {
             return PagesWaiting(window) == 0 && PagesRequested(site) == kPages &&
-                   Line(window, "透明标签4") == notice && Line(window, "透明标签1") == title &&
-                   Line(window, "透明标签3") == count;
+                   Line(window, main_window::kNoticeLabel) == notice &&
+                   Line(window, main_window::kTitleLabel) == title &&
+                   Line(window, main_window::kCountLabel) == count;
         },
         c.deadlineMs);
     EXPECT_TRUE(back) << PagesWaiting(window) << " pages waiting, " << PagesRequested(site).size()
-                      << " pages requested; lines: " << Line(window, "透明标签4").toStdString()
-                      << " / " << Line(window, "透明标签1").toStdString() << " / "
-                      << Line(window, "透明标签3").toStdString();
+                      << " pages requested; lines: "
+                      << Line(window, main_window::kNoticeLabel).toStdString() << " / "
+                      << Line(window, main_window::kTitleLabel).toStdString() << " / "
+                      << Line(window, main_window::kCountLabel).toStdString();
 
     // Back and loaded: nothing is loaded again, whatever the network says.
     site.ClearRequests();

@@ -132,7 +132,7 @@ class ObservedHost final : public testing::TestQtUiHost {
     void SetControlText(WindowId window, std::string_view control, const Text& text) override {
         const bool fromWorker = std::this_thread::get_id() != uiThread_;
         QtUiHost::SetControlText(window, control, text);
-        if (!fromWorker || FromGbk(control) != QStringLiteral("透明标签3")) return;
+        if (!fromWorker || FromGbk(control) != kCountLabel) return;
         if (afterWorkerCall) afterWorkerCall();
         workerCalls_.fetch_add(1);
     }
