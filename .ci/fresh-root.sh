@@ -88,6 +88,7 @@ cleanup() {
     rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM INT  # so that a stopped run still unmounts and removes its root
 mkdir -p "$root"
 tar -C "$root" -xf "$base"
 if [[ -f $sources ]]; then
