@@ -2,4 +2,5 @@
 # Runs bench/compare.py with the system Python (standard library only); arguments pass through.
 # The build folder is $QUORIN_BUILD_DIR, else build/local; --build DIR picks another.
 set -euo pipefail
+"$(dirname "$0")/setup.sh"
 exec /usr/bin/python3 "$(dirname "$0")/compare.py" "$@"

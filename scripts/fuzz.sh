@@ -4,7 +4,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
+"$root/scripts/setup.sh"
 build="$root/build/fuzz"
+source "$root/scripts/require.sh"
+require clang++ clang
 CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja >/dev/null
 cmake --build "$build"
 mkdir -p "$build/findings"

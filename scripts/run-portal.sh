@@ -8,25 +8,49 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/local"
 port="${QUORIN_LOCAL_SITE_PORT:-18080}"
 
-"$build/tools/site/quorin-site" --port "$port" 2>/dev/null &
+# The stand-in says "serving" once it listens; if the port is taken it ends, and the portal
+# must not talk to whatever holds the port instead.
+site_out=$(mktemp)
+"$build/tools/site/quorin-site" --port "$port" >"$site_out" 2>/dev/null &
 site=$!
-trap 'kill $site 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+trap 'kill $site 2>/dev/null || true; rm -f "$site_out"' EXIT
+for _ in $(seq 100); do
+    grep -q serving "$site_out" && break
+    kill -0 $site 2>/dev/null || break
     sleep 0.1
 done
+grep -q serving "$site_out" ||
+    { echo "run-portal: the site stand-in did not start on port $port (taken? set QUORIN_LOCAL_SITE_PORT)" >&2; exit 1; }
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     "$build/quorin-tv"
     exit 0
 fi
 
+# Xvfb picks a display number nobody uses (-displayfd), which xvfb-run -a cannot promise on a
+# machine where others start virtual displays too.
+source "$root/scripts/require.sh"
+require Xvfb xvfb import imagemagick
 shot="$root/out/portal.png"
 mkdir -p "$root/out"
-echo "No display: running the portal on a virtual display for ${QUORIN_SHOT_DELAY:-8} s."
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-    "$1" & portal=$!
-    sleep "$2"
-    import -window root "$3"
-    kill $portal' _ "$build/quorin-tv" "${QUORIN_SHOT_DELAY:-8}" "$shot"
+rm -f "$shot"
+work=$(mktemp -d)
+trap 'kill $site ${portal:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work" "$site_out"' EXIT
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    kill -0 $xvfb 2>/dev/null || { cat "$work/xvfb.log" >&2; echo "run-portal: Xvfb did not start" >&2; exit 1; }
+    sleep 0.1
+done
+[[ -s $work/display ]] || { echo "run-portal: Xvfb gave no display within 10 s" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+echo "No display: running the portal on a virtual display ($DISPLAY) for ${QUORIN_SHOT_DELAY:-8} s."
+"$build/quorin-tv" &
+portal=$!
+sleep "${QUORIN_SHOT_DELAY:-8}"
+kill -0 $portal 2>/dev/null || { wait $portal && status=0 || status=$?; echo "run-portal: the portal ended early (exit status $status)" >&2; exit 1; }
+import -window root "$shot"
+[[ -s $shot ]] || { echo "run-portal: import wrote no screenshot" >&2; exit 1; }
 echo "Screenshot of the running portal: $shot"

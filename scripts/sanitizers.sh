@@ -1,25 +1,37 @@
 #!/usr/bin/env bash
-# Builds the tests with AddressSanitizer + UndefinedBehaviorSanitizer, and the worker-to-label
-# tests with ThreadSanitizer, and runs them. Tests that start the web engine are left out:
-# Chromium's own allocator and sandbox do not run under the sanitizers' runtimes.
+# Builds the tests with AddressSanitizer + UndefinedBehaviorSanitizer, and again with
+# ThreadSanitizer, and runs them (both lanes, or those named: scripts/sanitizers.sh [asan] [tsan]).
+# Each lane runs every test except those whose labels it leaves out; tests/CMakeLists.txt says
+# what each label means and why a lane leaves it out. QUORIN_ASAN_SITE_PORT and
+# QUORIN_TSAN_SITE_PORT set the lanes' test site ports.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+source "$root/scripts/require.sh"
+require xvfb-run xvfb xauth xauth
 
-lane() {
-    local name=$1 sanitize=$2 port=$3 tests=$4
-    shift 4
-    local build="$root/build/$name"
+lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels)
+    local name=$1 sanitize=$2 port=$3 left_out=$4
+    local build="$root/build/$name" targets
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORIN_SANITIZE="$sanitize" \
         -DQUORIN_TEST_SITE_PORT="$port" >/dev/null
-    cmake --build "$build" --target "$@"
-    (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300 -R "$tests")
+    # Which programs hold tests is known only once they are built: ctest names each test program
+    # not built yet <target>_NOT_BUILT. Build those, and only those, so that every test program
+    # is listed and its labels decide.
+    mapfile -t targets < <(cd "$build" && ctest -N 2>/dev/null | sed -n 's/.*: \(.*\)_NOT_BUILT$/\1/p' | sort -u)
+    ((${#targets[@]} == 0)) || cmake --build "$build" --target "${targets[@]}"
+    (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure --timeout 300 --label-exclude "$left_out" --no-tests=error)
 }
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp"
-lane asan address,undefined 18798 \
-    '^(Text|Definitions|EventTable|Dispatch|ProgramEntry|MainWindowCreated|CountWorker|Handlers|InformationMessages|ExtractCounterValue|HttpReadFile|.*PercentEncode|SiteServer|CountLabelTest|FromGbk|UrlFromText|OneLineForDisplay)' \
-    core_tests http_tests site_server_tests thread_tests platform_tests
-lane tsan thread 18799 '^(CountLabelTest|HttpReadFileTest.ConcurrentReads)' thread_tests http_tests
+(($#)) || set -- asan tsan
+for name in "$@"; do
+    case $name in
+    asan) lane asan address,undefined "${QUORIN_ASAN_SITE_PORT:-18798}" '^(webengine|packaging)$' ;;
+    tsan) lane tsan thread "${QUORIN_TSAN_SITE_PORT:-18799}" '^(webengine|packaging|no-threads)$' ;;
+    *) echo "usage: scripts/sanitizers.sh [asan] [tsan]" >&2; exit 2 ;;
+    esac
+done

@@ -1,19 +1,83 @@
 #!/usr/bin/env bash
-# Installs what the portal needs to build, run and be tested (Debian 12). Quick when all is there.
+# Installs what the portal needs to build, run and be tested (Debian 12), from nothing: a minimal
+# Debian root is enough. Quick when all is there. What only the benchmarks use is installed by
+# bench/setup.sh.
+#
+# One table: a package, then the commands this project runs from it (checked after installing,
+# so a package that stops providing one is caught here). A comment above each group says which
+# tool or step needs it. To add a package, add a line to its group.
+#
+#   scripts/setup.sh [MORE]    MORE: more lines of the same table (bench/setup.sh passes its own)
 set -euo pipefail
 
-packages=(
-    g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-webengine-dev qt6-translations-l10n libqt6webengine6-data libxcb1-dev
-    libcurl4-openssl-dev
-    libgtest-dev libgmock-dev libcpp-httplib-dev
-    xvfb xauth libgl1-mesa-dri xdotool imagemagick x11-utils procps
-    ffmpeg dbus-bin python3-dbus python3-gi
-    fonts-wqy-microhei
-    file dpkg-dev desktop-file-utils appstream python3 python3-pil
-    weston qt6-wayland
-    clang libclang-rt-14-dev clang-format
-)
+table='
+# Building (scripts/build.sh): CMake with Ninja, the C++ compiler, pkg-config (finds cpp-httplib)
+cmake                   cmake ctest cpack
+ninja-build             ninja
+g++                     g++
+pkg-config              pkg-config
+# The program: Qt 6 Widgets and WebEngine, libcurl; Chinese texts in Qt message boxes
+qt6-base-dev
+qt6-webengine-dev
+libcurl4-openssl-dev
+qt6-translations-l10n
+# The web engine's own texts in Chinese (its locale files), the X11 client library (the desktop's
+# startup notification when a second start hands over)
+libqt6webengine6-data
+libxcb1-dev
+# A font with Chinese glyphs: all the program shows is Chinese
+fonts-wqy-microhei
+# The tests: GoogleTest/GoogleMock, cpp-httplib (site stand-in), zlib (gzip answers in http_tests)
+libgtest-dev
+libgmock-dev
+libcpp-httplib-dev
+zlib1g-dev
+# The live channel of the site stand-in, made at build time: ffmpeg
+ffmpeg                  ffmpeg
+# Desktop-session tests: a private session bus, stand-in services in Python (dbus, GLib loop)
+dbus-bin                dbus-daemon
+python3-dbus
+python3-gi
+# The skin pictures: tools/assets/make_assets.py checks them with Pillow
+python3-pil
+# Wayland tests: the real program under the headless compositor of weston
+weston                  weston
+qt6-wayland
+# A virtual display for the GUI tests and the run command: xvfb-run needs xauth; software GL
+xvfb                    Xvfb xvfb-run
+xauth                   xauth
+libgl1-mesa-dri
+# End-to-end tests and screenshots: xdotool clicks, ps finds the web-engine helpers, import shoots
+xdotool                 xdotool
+procps                  ps
+imagemagick             import
+# Packaging test (cpack -G DEB): cpack reads the program with file and dpkg-shlibdeps and strips it
+# (binutils, also readelf); dpkg-checkbuilddeps, desktop-file-validate, appstreamcli and python3
+# check the package; the web-engine helper package must be installed to satisfy its Depends
+file                    file
+dpkg-dev                dpkg-shlibdeps dpkg-checkbuilddeps
+binutils                strip readelf
+desktop-file-utils      desktop-file-validate
+appstream               appstreamcli
+python3                 python3
+libqt6webenginecore6-bin
+# Sanitizer and fuzzing lanes: clang with libFuzzer and the sanitizer runtimes; llvm-symbolizer
+# turns their stack traces into function names and lines
+clang                   clang++
+libclang-rt-14-dev
+llvm                    llvm-symbolizer
+# Format check (scripts/check-format.sh): clang-format over the files git lists
+clang-format            clang-format
+git                     git
+'
+table+=$'\n'"${1:-}"
+
+packages=() commands=()
+while read -r package provides; do
+    [[ -z $package || $package == \#* ]] && continue
+    packages+=("$package")
+    for command in $provides; do commands+=("$command:$package"); done
+done <<<"$table"
 
 missing=()
 for package in "${packages[@]}"; do
@@ -24,5 +88,13 @@ if ((${#missing[@]})); then
     sudo=""
     [[ $(id -u) -eq 0 ]] || sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+        echo "setup: apt-get could not install: ${missing[*]}" >&2
+        exit 1
+    fi
 fi
+
+for entry in "${commands[@]}"; do
+    command -v "${entry%%:*}" >/dev/null ||
+        { echo "setup: ${entry%%:*} is missing although package ${entry#*:} is installed" >&2; exit 1; }
+done

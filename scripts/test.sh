@@ -4,5 +4,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
+source "$root/scripts/require.sh"
+require xvfb-run xvfb xauth xauth
 cd "${QUORIN_BUILD_DIR:-$root/build/local}"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300 -j2 "$@"

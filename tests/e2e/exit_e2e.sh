@@ -50,7 +50,8 @@ now() { date +%s.%N; }
 elapsed_ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
 
 [[ -n "${DISPLAY:-}" ]] || fail "no display: run ctest under xvfb-run"
-command -v xdotool >/dev/null || fail "xdotool is not installed"
+source "$(dirname "$0")/../../scripts/require.sh"
+require xdotool xdotool ps procps
 
 # The first visible window of the portal process with exactly this name, within the deadline
 # in seconds; empty when there is none.

@@ -8,6 +8,11 @@
 set -euo pipefail
 cpack=$1 build=$2 source=$3 version=$4
 here=$(cd "$(dirname "$0")" && pwd)
+source "$source/scripts/require.sh"
+# cpack reads the program with file and dpkg-shlibdeps (its Depends) and strips it; the checks
+# below need the rest.
+require file file dpkg-shlibdeps dpkg-dev dpkg-checkbuilddeps dpkg-dev strip binutils readelf binutils \
+    desktop-file-validate desktop-file-utils appstreamcli appstream python3 python3
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }

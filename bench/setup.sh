@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what the benchmarks use on top of what the build and tests need (scripts/setup.sh):
+# the newcomer's two commands never need these. Same table as scripts/setup.sh.
+set -euo pipefail
+exec "$(dirname "$0")/../scripts/setup.sh" '
+# The benchmarks see a window appear by watching the root window with xev
+x11-utils               xev
+# compare.py opens the same five pages in Chromium for its baseline column
+chromium                chromium
+'
