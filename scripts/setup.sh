@@ -21,8 +21,8 @@ qt6-base-dev
 qt6-webengine-dev
 libcurl4-openssl-dev
 qt6-translations-l10n
-# The web engine's own texts in Chinese (its locale files), the X11 client library (the desktop's
-# startup notification when a second start hands over)
+# The web engine: its texts in Chinese (locale files); the X11 client library, for the startup
+# notification a second start hands over to the first
 libqt6webengine6-data
 libxcb1-dev
 # A font with Chinese glyphs: all the program shows is Chinese
