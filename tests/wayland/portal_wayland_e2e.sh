@@ -2,13 +2,15 @@
 # SPDX-License-Identifier: MIT
 # The real program as a Wayland client, end to end (run it through under_weston.sh): it shows
 # its window on the compositor's output, at the output's scale, and loads its pages and the
-# site's texts and counts from the stand-in on the test port.
+# site's texts and counts from the stand-in on the test port, and plays the live channel.
 #   portal_wayland_e2e.sh PORTAL SITE PORT
 # What the program says to the compositor is read from libwayland's own protocol log
 # (WAYLAND_DEBUG=client): the toplevel, its title and application id, the buffers committed
-# to its surface and the output the compositor put it on.
+# to its surface and the output the compositor put it on. Whether the channel plays is asked of
+# the live page's video over the engine's DevTools port.
 set -uo pipefail
 portal_bin=$1 site_bin=$2 port=$3
+bench=$(cd "$(dirname "$0")/../../bench" && pwd)
 scale=${QUORIN_TEST_OUTPUT_SCALE:-1}
 work=$(mktemp -d)
 started=()
@@ -36,7 +38,8 @@ until grep -q serving "$work/site.out" 2>/dev/null; do
     sleep 0.1
 done
 
-WAYLAND_DEBUG=client "$portal_bin" >"$work/portal.log" 2>&1 &
+debug_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:$debug_port WAYLAND_DEBUG=client "$portal_bin" >"$work/portal.log" 2>&1 &
 portal=$!
 started+=("$portal")
 
@@ -94,6 +97,43 @@ for target in "${wanted[@]}"; do
     done
 done
 echo "pages and texts requested: ${wanted[*]}"
-sleep 2
+
+# The live page's video: playing, not paused, and decoding new frames over 3 s (a poster frame
+# or a stalled stream decodes none). Waits up to 40 s for the channel to start.
+playing() {
+    /usr/bin/python3 - "$bench" "$debug_port" <<'PY'
+import sys, time
+sys.path.insert(0, sys.argv[1])
+import cdp
+try:
+    live = [t for t in cdp.page_targets(int(sys.argv[2])) if t.get("url", "").endswith("/LIve.Asp")]
+except OSError as error:
+    sys.exit("the engine's DevTools port does not answer: %s" % error)
+if not live:
+    sys.exit("no live page among the engine's pages")
+session = cdp.Session(live[0]["webSocketDebuggerUrl"])
+probe = ("(() => { const v = document.querySelector('video'); if (!v) return null;"
+         " const q = v.getVideoPlaybackQuality();"
+         " return {paused: v.paused, decoded: q.totalVideoFrames, dropped: q.droppedVideoFrames,"
+         " time: v.currentTime}; })()")
+before = session.evaluate(probe)
+if before is None:
+    sys.exit("the live page has no video")
+time.sleep(3)
+after = session.evaluate(probe)
+session.close()
+if after["paused"] or after["decoded"] <= before["decoded"] or after["time"] <= before["time"]:
+    sys.exit("the channel does not play: %s, 3 s later %s" % (before, after))
+print("channel playing: %d frames decoded in 3 s (%d in all, %d dropped), at %.1f s"
+      % (after["decoded"] - before["decoded"], after["decoded"], after["dropped"], after["time"]))
+PY
+}
+deadline=$((SECONDS + 40))
+until why=$(playing 2>&1); do
+    kill -0 "$portal" 2>/dev/null || fail "the portal ended: $why"
+    ((SECONDS < deadline)) || fail "the live channel did not play within 40 s: $why"
+    sleep 1
+done
+echo "$why"
 kill -0 "$portal" 2>/dev/null || fail "the portal ended"
 echo "PASS"
