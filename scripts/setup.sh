@@ -34,8 +34,10 @@ libcpp-httplib-dev
 zlib1g-dev
 # The live channel of the site stand-in, made at build time: ffmpeg
 ffmpeg                  ffmpeg
-# Desktop-session tests: a private session bus, stand-in services in Python (dbus, GLib loop)
-dbus-bin                dbus-daemon
+# Desktop-session tests: a private session bus (dbus-daemon), dbus-send and dbus-monitor to talk
+# on it, stand-in services in Python (dbus, GLib loop)
+dbus-daemon             dbus-daemon
+dbus-bin                dbus-send dbus-monitor
 python3-dbus
 python3-gi
 # The skin pictures: tools/assets/make_assets.py checks them with Pillow
