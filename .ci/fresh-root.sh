@@ -14,8 +14,8 @@
 # The base root is made once per machine with debootstrap (minbase) and kept as a tarball in
 # $QUORIN_FRESH_ROOT_CACHE (default /var/cache/quorin-tv/fresh-root); every run unpacks a new copy
 # and removes it afterwards. Downloaded .deb files are kept there too (apt-archives), so a run
-# installs every package afresh without fetching it again. Needs root and Debian's package mirror (the one apt on
-# this machine uses). Environment passed into the root: CI, QUORIN_TEST_SITE_PORT,
+# installs every package afresh without fetching it again. Needs root and Debian's package
+# mirror (the one apt on this machine uses). Environment passed into the root: CI, QUORIN_TEST_SITE_PORT,
 # QUORIN_LOCAL_SITE_PORT, QUORIN_SHOT_DELAY; QUORIN_IN_FRESH_ROOT=1 is set there. The clone's out/
 # folder and the last test log are copied to $QUORIN_FRESH_ROOT_KEEP (default build/fresh-root).
 set -euo pipefail
@@ -116,10 +116,12 @@ bind shm "$root/dev/shm" -t tmpfs
 bind proc "$root/proc" -t proc
 bind sys "$root/sys" -t sysfs
 # The packages downloaded before, linked into this root's own package cache (so that two roots
-# never share apt's lock on it); new ones are linked back at the end.
+# never share apt's lock on it); new ones are linked back at the end. The base root holds the
+# packages debootstrap fetched, which are in the cache too after the first run: linked over.
 archives="$root/var/cache/apt/archives"
 mkdir -p "$archives/partial"
-cp -al "$cache/apt-archives/." "$archives/" 2>/dev/null || cp -a "$cache/apt-archives/." "$archives/"
+cp -al --remove-destination "$cache/apt-archives/." "$archives/" 2>/dev/null ||
+    cp -an "$cache/apt-archives/." "$archives/"
 save_archives() {
     local deb
     for deb in "$archives"/*.deb; do
