@@ -20,6 +20,8 @@ pkg-config              pkg-config
 qt6-base-dev
 qt6-webengine-dev
 libcurl4-openssl-dev
+# Media in any frame of a page reach the program over a web channel (QWebChannel)
+qt6-webchannel-dev
 qt6-translations-l10n
 # The web engine: its texts in Chinese (locale files); the X11 client library, for the startup
 # notification a second start hands over to the first

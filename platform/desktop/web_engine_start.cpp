@@ -38,6 +38,10 @@ QByteArray EngineSwitches(QByteArrayView userSwitches, bool hasGpu) {
     QList<QByteArray> ours;
     if (!hasGpu) ours.append(QByteArrayLiteral("--disable-gpu"));
     ours.append(QByteArrayLiteral("--lang=") + kEngineLanguage);
+    // The engine offers media controls of its own on the session bus (an MPRIS player named
+    // after the engine, which also takes the media keys); the portal offers its own
+    // (MediaControls), and the desktop would otherwise show two players for one channel.
+    ours.append(QByteArrayLiteral("--disable-features=HardwareMediaKeyHandling"));
 
     QList<QByteArray> all;
     for (const QByteArray& word : ours)

@@ -4,14 +4,18 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QIcon>
+#include <QPointer>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/window_registry.h"
+#include "platform/desktop/media_controls.h"
 #include "platform/desktop/network_reachability.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/termination_watch.h"
 #include "platform/desktop/web_engine_start.h"
 #include "platform/desktop/web_profile.h"
+#include "platform/qt/heard_page.h"
 #include "platform/qt/portal_web_view.h"
 
 namespace quorin {
@@ -86,6 +90,16 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     NetworkReachability reachability;
     reachability.watchSystem();
     host->setNetworkReachability(&reachability);
+    // The desktop's media controls follow the main window's heard page, once the window is
+    // there (the program's entry opens it, then runs the event loop).
+    std::unique_ptr<MediaControls> mediaControls;
+    QTimer::singleShot(0, host.get(), [&host, &mediaControls] {
+        QWidget* main = host->window(WindowId::Main);
+        if (!main) return;
+        mediaControls = std::make_unique<MediaControls>(
+            HeardPage::forWindow(main),
+            [main = QPointer<QWidget>(main)] { ActivatePortalWindow(main, {}); });
+    });
     ProgramEntry(*host);
     return 0;
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QObject>
 #include <QWebEngineScript>
-#include <functional>
 
 class QWebEnginePage;
 
@@ -18,21 +18,54 @@ namespace quorin {
 // changing the gesture setting later would not do.
 QWebEngineScript HoldMediaUntilShownScript();
 
-// What a page's media is doing, as far as its main frame and the frames of the same origin
-// show it. The page's media is the first element that plays, or else the first with something
-// to play.
+// What a page's media is doing, across all of its frames, whatever their origin. The page's
+// media is the first element that plays, or else the first with something to play; the main
+// frame's elements come first, then those of its frames in the order they first reported.
 struct PageMediaState {
     enum class Playback { Stopped, Paused, Playing };
     Playback playback = Playback::Stopped;  // Stopped: no media at all
     double volume = 1.0;                    // 0 to 1
+    bool video = false;                     // a video, not sound alone
+    double position = 0;                    // its currentTime, in seconds
+
+    bool operator==(const PageMediaState&) const = default;
 };
 
-// Acting on a page's media, from outside the page (the desktop's media controls). They reach
-// the main frame and the frames of the same origin.
-void PlayPageMedia(QWebEnginePage* page);
-void PausePageMedia(QWebEnginePage* page);
-void SetPageMediaVolume(QWebEnginePage* page, double volume);
-// Calls `done` with the state once the page answers (Stopped when the page is deleted first).
-void QueryPageMedia(QWebEnginePage* page, std::function<void(PageMediaState)> done);
+// A page's media as the portal sees and drives it (the desktop's media controls, the stalled
+// channel's reload). JavaScript run from outside reaches the main frame only, and media often
+// sits in a frame of another origin, so a bridge script runs in every frame (in a world of its
+// own, out of the page's reach): each frame reports its media to the main frame with
+// postMessage and takes the commands the main frame posts down, and the main frame relays to
+// the portal over a web channel. Messages carry only fixed commands (play, pause, a volume)
+// and plain states, whose shapes are checked on both sides; nothing in a message is run.
+//
+// The state arrives pushed: at once when playback, volume or the kind of media changes, and
+// at most once a second for the position while it plays. It is Stopped after a new load
+// until the new document reports.
+class PageMedia : public QObject {
+    Q_OBJECT
+  public:
+    // Adds the bridge to a page before it loads (its scripts and its web channel); the bridge
+    // lives as the page's child. Once per page.
+    static PageMedia* attach(QWebEnginePage* page);
+    // The page's bridge, or null when it has none.
+    static PageMedia* of(const QWebEnginePage* page);
+
+    PageMediaState state() const { return state_; }
+    void play();
+    void pause();
+    void setVolume(double volume);  // clamped to 0..1
+
+  Q_SIGNALS:
+    void stateChanged();
+
+  private:
+    explicit PageMedia(QWebEnginePage* page);
+    class Port;
+    void report(const PageMediaState& state);
+
+    Port* port_;
+    PageMediaState state_;
+};
 
 }  // namespace quorin

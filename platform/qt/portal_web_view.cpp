@@ -123,6 +123,9 @@ class PortalWebPage final : public QWebEnginePage {
         // (HoldMediaUntilShownScript), and only one page is heard (HeardPage).
         settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
         scripts().insert(HoldMediaUntilShownScript());
+        // The desktop's media controls and the stalled channel's reload see the media of
+        // every frame through it.
+        PageMedia::attach(this);
         setBackgroundColor(Qt::black);
         QWebEngineScript canvas;
         canvas.setName(QStringLiteral("quorin-white-canvas"));

@@ -18,6 +18,9 @@ namespace {
 
 using testing::WaitUntil;
 
+// The engine's own media controls on the session bus are off: the portal offers its own.
+#define kNoMediaKeys "--disable-features=HardwareMediaKeyHandling"
+
 TEST(EngineSwitches, OursFirstThenTheUsersKeptAsTheyWere) {
     struct Case {
         const char* name;
@@ -26,16 +29,20 @@ TEST(EngineSwitches, OursFirstThenTheUsersKeptAsTheyWere) {
         const char* expected;
     };
     const Case cases[] = {
-        {"nothing set, no GPU", "", false, "--disable-gpu --lang=zh-CN"},
-        {"nothing set, a GPU", "", true, "--lang=zh-CN"},
+        {"nothing set, no GPU", "", false, "--disable-gpu --lang=zh-CN " kNoMediaKeys},
+        {"nothing set, a GPU", "", true, "--lang=zh-CN " kNoMediaKeys},
         {"the user's switches follow ours", "--mse-video-buffer-size-limit-mb=20", false,
-         "--disable-gpu --lang=zh-CN --mse-video-buffer-size-limit-mb=20"},
-        {"the user's language wins", "--lang=en-US", false, "--disable-gpu --lang=en-US"},
-        {"the user's language without a value", "--lang", true, "--lang"},
+         "--disable-gpu --lang=zh-CN " kNoMediaKeys " --mse-video-buffer-size-limit-mb=20"},
+        {"the user's language wins", "--lang=en-US", false,
+         "--disable-gpu " kNoMediaKeys " --lang=en-US"},
+        {"the user's language without a value", "--lang", true, kNoMediaKeys " --lang"},
         {"a switch the user set is not doubled", "--disable-gpu", false,
-         "--lang=zh-CN --disable-gpu"},
-        {"only the name counts, not a prefix", "--language=x", true, "--lang=zh-CN --language=x"},
-        {"spaces tidied", "  --a   --b=1\t", true, "--lang=zh-CN --a --b=1"},
+         "--lang=zh-CN " kNoMediaKeys " --disable-gpu"},
+        {"the user's features stay theirs", "--disable-features=X", true,
+         "--lang=zh-CN --disable-features=X"},
+        {"only the name counts, not a prefix", "--language=x", true,
+         "--lang=zh-CN " kNoMediaKeys " --language=x"},
+        {"spaces tidied", "  --a   --b=1\t", true, "--lang=zh-CN " kNoMediaKeys " --a --b=1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EngineSwitches(c.user, c.gpu), QByteArray(c.expected)) << c.name;

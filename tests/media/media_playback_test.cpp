@@ -16,104 +16,12 @@
 #include "platform/qt/heard_page.h"
 #include "platform/qt/page_media.h"
 #include "platform/qt/portal_web_view.h"
-#include "platform/qt/skin_widgets.h"
-#include "tests/platform/gui_testing.h"
-#include "tools/site/site_server.h"
+#include "tests/media/media_testing.h"
 
 namespace quorin {
 namespace {
 
 using testing::WaitUntil;
-
-// What the live page's video is doing.
-struct Video {
-    bool found = false;
-    bool paused = true;
-    bool muted = false;
-    double currentTime = 0;
-    int decodedFrames = 0;
-    int readyState = 0;
-};
-
-// A window like the portal's: a tab control with a web view on each page. Tab 0 is in view
-// from the start; the others have never been shown.
-class MediaTest : public ::testing::Test {
-  protected:
-    static constexpr int kTabs = 3;
-
-    void SetUp() override {
-        ASSERT_TRUE(site.Start());
-        window = std::make_unique<QWidget>();
-        window->setFixedSize(698, 498);
-        tabs = new SkinTabControl(
-            {QStringLiteral("live"), QStringLiteral("two"), QStringLiteral("three")}, QFont(),
-            window.get());
-        tabs->setGeometry(0, 22, 696, 444);
-        for (int i = 0; i < kTabs; ++i) {
-            views[i] = new PortalWebView(tabs->page(i));
-            views[i]->setGeometry(1, 0, 696, 420);
-        }
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    QUrl Url(const char* path) const {
-        return QUrl(
-            QStringLiteral("http://127.0.0.1:%1%2").arg(site.Port()).arg(QLatin1String(path)));
-    }
-
-    ::testing::AssertionResult Load(int tab, const char* path) {
-        QSignalSpy finished(views[tab], &QWebEngineView::loadFinished);
-        views[tab]->load(Url(path));
-        if (!finished.wait(20000) || !finished.first().at(0).toBool())
-            return ::testing::AssertionFailure() << "no page at " << path;
-        return ::testing::AssertionSuccess();
-    }
-
-    static QVariant Eval(PortalWebView* target, const QString& script) {
-        auto result = std::make_shared<std::optional<QVariant>>();
-        target->page()->runJavaScript(script, [result](const QVariant& value) { *result = value; });
-        WaitUntil([&] { return result->has_value(); }, 10000);
-        return result->value_or(QVariant());
-    }
-
-    Video VideoOf(int tab) {
-        const QVariantList fields =
-            Eval(views[tab],
-                 QStringLiteral("(function () { var v = document.querySelector('video') ||"
-                                " (frames[0] && frames[0].document.querySelector('video'));"
-                                " if (!v) return [];"
-                                " return [v.paused, v.muted, v.currentTime,"
-                                " v.getVideoPlaybackQuality().totalVideoFrames, v.readyState];"
-                                "})()"))
-                .toList();
-        if (fields.size() != 5) return {};
-        return {true,
-                fields[0].toBool(),
-                fields[1].toBool(),
-                fields[2].toDouble(),
-                fields[3].toInt(),
-                fields[4].toInt()};
-    }
-
-    // Until the tab's video plays and has shown `frames` more frames than it had.
-    bool WaitForPlaying(int tab, int frames = 25, int deadlineMs = 20000) {
-        const int from = VideoOf(tab).decodedFrames;
-        return WaitUntil(
-            [&] {
-                const Video video = VideoOf(tab);
-                return video.found && !video.paused && video.decodedFrames >= from + frames;
-            },
-            deadlineMs);
-    }
-
-    void ShowTab(int tab) { tabs->tabBar()->setCurrentIndex(tab); }
-
-    site::SiteServer site;
-    std::unique_ptr<QWidget> window;
-    SkinTabControl* tabs = nullptr;
-    std::array<PortalWebView*, kTabs> views{};
-};
 
 // The live page plays the channel by itself, with sound, and goes on past the end of the
 // clip it loops.
@@ -232,35 +140,56 @@ TEST_F(MediaTest, OnlyThePickedPageIsHeard) {
     }
 }
 
-// The desktop's media controls act on a page's media through these.
-TEST_F(MediaTest, PageMediaActions) {
-    const auto query = [](QWebEnginePage* page) {
-        auto state = std::make_shared<std::optional<PageMediaState>>();
-        QueryPageMedia(page, [state](PageMediaState answer) { *state = answer; });
-        WaitUntil([&] { return state->has_value(); }, 10000);
-        return state->value_or(PageMediaState{PageMediaState::Playback::Stopped, -1});
-    };
+// The desktop's media controls and the stalled channel's watch see and drive a page's media
+// through its PageMedia: in the page itself, or in a frame of another origin.
+class PageMediaBridge : public MediaTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PageMediaBridge, SeesAndDrivesThePagesMedia) {
     using Playback = PageMediaState::Playback;
-    ASSERT_TRUE(Load(0, "/LIve.Asp"));
+    ASSERT_TRUE(Load(0, GetParam()));
     ASSERT_TRUE(Load(2, "/"));
-    ASSERT_TRUE(WaitForPlaying(0));
-    QWebEnginePage* page = views[0]->page();
-    EXPECT_EQ(query(page).playback, Playback::Playing);
-    EXPECT_EQ(query(views[2]->page()).playback, Playback::Stopped);  // the guide has no media
+    ASSERT_TRUE(WaitForPlaying(0)) << "paused: " << VideoOf(0).paused;
+    PageMedia* media = PageMedia::of(views[0]->page());
+    ASSERT_NE(media, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return media->state().playback == Playback::Playing; }, 10000));
+    EXPECT_TRUE(media->state().video);
+    // The position goes up while it plays.
+    const double from = media->state().position;
+    EXPECT_TRUE(WaitUntil([&] { return media->state().position >= from + 2; }, 10000))
+        << "position stays at " << media->state().position;
+    // The guide has no media.
+    EXPECT_EQ(PageMedia::of(views[2]->page())->state().playback, Playback::Stopped);
 
-    PausePageMedia(page);
+    media->pause();
     EXPECT_TRUE(WaitUntil([&] { return VideoOf(0).paused; }, 10000));
-    EXPECT_EQ(query(page).playback, Playback::Paused);
+    EXPECT_TRUE(WaitUntil([&] { return media->state().playback == Playback::Paused; }, 10000));
+    const int frames = VideoOf(0).decodedFrames;
+    QTest::qWait(1000);
+    EXPECT_EQ(VideoOf(0).decodedFrames, frames) << "frames go on after the pause";
 
-    SetPageMediaVolume(page, 0.25);
-    EXPECT_TRUE(WaitUntil([&] { return query(page).volume == 0.25; }, 10000));
-    SetPageMediaVolume(page, 7);
-    EXPECT_TRUE(WaitUntil([&] { return query(page).volume == 1.0; }, 10000));
+    for (const double volume : {0.25, 7.0}) {
+        media->setVolume(volume);
+        const double expected = std::min(volume, 1.0);
+        EXPECT_TRUE(WaitUntil([&] { return VideoOf(0).volume == expected; }, 10000))
+            << "volume " << VideoOf(0).volume << ", not " << expected;
+        EXPECT_TRUE(WaitUntil([&] { return media->state().volume == expected; }, 10000));
+    }
 
-    PlayPageMedia(page);
+    media->play();
     EXPECT_TRUE(WaitForPlaying(0));
-    EXPECT_EQ(query(page).playback, Playback::Playing);
+    EXPECT_TRUE(WaitUntil([&] { return media->state().playback == Playback::Playing; }, 10000));
+
+    // A new document has no media until it says so.
+    ASSERT_TRUE(Load(0, "/"));
+    EXPECT_EQ(media->state().playback, Playback::Stopped);
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, PageMediaBridge, ::testing::Values("/LIve.Asp", "/outer.htm"),
+                         [](const auto& page) {
+                             return std::string(page.param) == "/LIve.Asp"
+                                        ? std::string("InThePage")
+                                        : std::string("InAFrameOfAnotherOrigin");
+                         });
 
 // The desktop's service that keeps the screen awake, played by tests/media/stand_in_inhibitor.py
 // on the tests' bus: the lines it prints, one per call.
@@ -314,7 +243,7 @@ TEST_P(ScreenStaysAwake, WhileTheChannelPlays) {
     EXPECT_FALSE(inhibitor.waitForLine(QStringLiteral("UnInhibit"), nullptr, 2000))
         << "released while still playing";
 
-    PausePageMedia(views[0]->page());
+    PageMedia::of(views[0]->page())->pause();
     ASSERT_TRUE(WaitUntil([&] { return VideoOf(0).paused; }, 10000));
     EXPECT_TRUE(inhibitor.waitForLine(QStringLiteral("UnInhibit ") + cookie))
         << inhibitor.lines().join(u'\n').toStdString();

@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: MIT
+#include "platform/desktop/media_controls.h"
+
+#include <unistd.h>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QWebEnginePage>
+#include <cstdio>
+
+#include "platform/qt/heard_page.h"
+#include "platform/qt/page_media.h"
+
+namespace quorin {
+namespace {
+
+constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
+// No page heard: no track, as the interface spells it.
+constexpr char kNoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+// The page's number as a track.
+constexpr char kTrackNumber[] = "quorinTrackNumber";
+
+}  // namespace
+
+// org.mpris.MediaPlayer2: the player as an application.
+class MprisRoot : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(bool CanQuit READ canQuit)
+    Q_PROPERTY(bool CanRaise READ canRaise)
+    Q_PROPERTY(bool HasTrackList READ hasTrackList)
+    Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
+    Q_PROPERTY(QStringList SupportedUriSchemes READ none)
+    Q_PROPERTY(QStringList SupportedMimeTypes READ none)
+
+  public:
+    explicit MprisRoot(MediaControls* controls)
+        : QDBusAbstractAdaptor(controls), controls_(controls) {}
+
+    // Leaving goes through the exit confirmation, never through the bus.
+    bool canQuit() const { return false; }
+    bool canRaise() const { return true; }
+    bool hasTrackList() const { return false; }
+    QString identity() const { return QStringLiteral(u"Quorin网络电视4"); }
+    QString desktopEntry() const { return QStringLiteral("quorin-tv"); }
+    QStringList none() const { return {}; }
+
+  public Q_SLOTS:
+    void Raise() { controls_->raise(); }
+    void Quit() {}
+
+  private:
+    MediaControls* controls_;
+};
+
+// org.mpris.MediaPlayer2.Player: the heard page's media. A live channel has no track list, no
+// seeking and no position to speak of.
+class MprisPlayer : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(double Rate READ one)
+    Q_PROPERTY(double MinimumRate READ one)
+    Q_PROPERTY(double MaximumRate READ one)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(double Volume READ volume WRITE setVolume)
+    Q_PROPERTY(qlonglong Position READ position)
+    Q_PROPERTY(bool CanGoNext READ no)
+    Q_PROPERTY(bool CanGoPrevious READ no)
+    Q_PROPERTY(bool CanPlay READ yes)
+    Q_PROPERTY(bool CanPause READ yes)
+    Q_PROPERTY(bool CanSeek READ no)
+    Q_PROPERTY(bool CanControl READ yes)
+
+  public:
+    explicit MprisPlayer(MediaControls* controls)
+        : QDBusAbstractAdaptor(controls), controls_(controls) {}
+
+    QString playbackStatus() const { return controls_->playbackStatus(); }
+    QVariantMap metadata() const { return controls_->metadata(); }
+    double volume() const { return controls_->volume(); }
+    void setVolume(double volume) { controls_->setVolume(volume); }
+    double one() const { return 1.0; }
+    qlonglong position() const { return 0; }
+    bool yes() const { return true; }
+    bool no() const { return false; }
+
+  public Q_SLOTS:
+    void Play() { controls_->play(); }
+    void Pause() { controls_->pause(); }
+    void PlayPause() { controls_->playPause(); }
+    // Nothing to rewind on a live channel: it pauses.
+    void Stop() { controls_->pause(); }
+    void Next() {}
+    void Previous() {}
+    void Seek(qlonglong) {}
+    void SetPosition(const QDBusObjectPath&, qlonglong) {}
+    void OpenUri(const QString&) {}
+
+  Q_SIGNALS:
+    void Seeked(qlonglong position);
+
+  private:
+    MediaControls* controls_;
+};
+
+MediaControls::MediaControls(HeardPage* heard, std::function<void()> raise, QDBusConnection bus)
+    : heard_(heard), raise_(std::move(raise)), bus_(std::move(bus)) {
+    if (!heard_ || !bus_.isConnected()) {
+        std::fputs("quorin-tv: no session bus; the desktop's media controls are off\n", stderr);
+        return;
+    }
+    // A second portal on the same bus (another display) takes a name of its own.
+    const QString names[] = {
+        QLatin1String(kServiceName),
+        QStringLiteral("%1.instance%2").arg(QLatin1String(kServiceName)).arg(::getpid())};
+    for (const QString& name : names) {
+        const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
+            bus_.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                              QDBusConnectionInterface::DontAllowReplacement);
+        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+            serviceName_ = name;
+            break;
+        }
+    }
+    if (serviceName_.isEmpty()) {
+        std::fprintf(stderr,
+                     "quorin-tv: the session bus refused the name %s; the desktop's media "
+                     "controls are off\n",
+                     kServiceName);
+        return;
+    }
+    new MprisRoot(this);
+    new MprisPlayer(this);
+    bus_.registerObject(QLatin1String(kObjectPath), this, QDBusConnection::ExportAdaptors);
+    connect(heard_, &HeardPage::heardPageChanged, this, &MediaControls::follow);
+    follow(heard_->heardPage());
+}
+
+MediaControls::~MediaControls() {
+    if (serviceName_.isEmpty()) return;
+    bus_.unregisterObject(QLatin1String(kObjectPath));
+    bus_.unregisterService(serviceName_);
+}
+
+void MediaControls::follow(QWebEnginePage* page) {
+    disconnect(mediaChanged_);
+    disconnect(titleChanged_);
+    page_ = page;
+    if (page && !page->property(kTrackNumber).isValid()) page->setProperty(kTrackNumber, ++tracks_);
+    if (PageMedia* pageMedia = media())
+        mediaChanged_ =
+            connect(pageMedia, &PageMedia::stateChanged, this, &MediaControls::announce);
+    if (page)
+        titleChanged_ =
+            connect(page, &QWebEnginePage::titleChanged, this, &MediaControls::announce);
+    announce();
+}
+
+PageMedia* MediaControls::media() const {
+    return PageMedia::of(page_);
+}
+
+QString MediaControls::playbackStatus() const {
+    const PageMedia* pageMedia = media();
+    switch (pageMedia ? pageMedia->state().playback : PageMediaState::Playback::Stopped) {
+        case PageMediaState::Playback::Playing:
+            return QStringLiteral("Playing");
+        case PageMediaState::Playback::Paused:
+            return QStringLiteral("Paused");
+        case PageMediaState::Playback::Stopped:
+            break;
+    }
+    return QStringLiteral("Stopped");
+}
+
+double MediaControls::volume() const {
+    const PageMedia* pageMedia = media();
+    return pageMedia ? pageMedia->state().volume : 1.0;
+}
+
+QVariantMap MediaControls::metadata() const {
+    if (!page_) {
+        return {{QStringLiteral("mpris:trackid"),
+                 QVariant::fromValue(QDBusObjectPath(QLatin1String(kNoTrack)))}};
+    }
+    // One track per page, numbered in the order the controls first followed them.
+    return {{QStringLiteral("mpris:trackid"),
+             QVariant::fromValue(QDBusObjectPath(
+                 QStringLiteral("/tv/quorin/page%1").arg(page_->property(kTrackNumber).toInt())))},
+            {QStringLiteral("xesam:title"), page_->title()}};
+}
+
+void MediaControls::play() {
+    if (PageMedia* pageMedia = media()) pageMedia->play();
+}
+
+void MediaControls::pause() {
+    if (PageMedia* pageMedia = media()) pageMedia->pause();
+}
+
+void MediaControls::playPause() {
+    if (playbackStatus() == u"Playing")
+        pause();
+    else
+        play();
+}
+
+void MediaControls::setVolume(double volume) {
+    if (PageMedia* pageMedia = media()) pageMedia->setVolume(volume);
+}
+
+void MediaControls::raise() {
+    if (raise_) raise_();
+}
+
+// PropertiesChanged with what changed since the last time.
+void MediaControls::announce() {
+    QVariantMap changed;
+    if (const QString status = playbackStatus(); status != announcedStatus_) {
+        announcedStatus_ = status;
+        changed.insert(QStringLiteral("PlaybackStatus"), status);
+    }
+    if (const double now = volume(); now != announcedVolume_) {
+        announcedVolume_ = now;
+        changed.insert(QStringLiteral("Volume"), now);
+    }
+    if (const QVariantMap now = metadata(); now != announcedMetadata_) {
+        announcedMetadata_ = now;
+        changed.insert(QStringLiteral("Metadata"), now);
+    }
+    if (changed.isEmpty() || serviceName_.isEmpty()) return;
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QLatin1String(kObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("PropertiesChanged"));
+    signal << QLatin1String(kPlayerInterface) << changed << QStringList();
+    bus_.send(signal);
+}
+
+}  // namespace quorin
+
+#include "media_controls.moc"

@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDBusConnection>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+#include "platform/qt/heard_page.h"
+
+class QWebEnginePage;
+
+namespace quorin {
+
+class PageMedia;
+
+// The desktop's media controls (media keys, the media applet, the lock screen) over the
+// session bus, as an MPRIS 2 player: `org.mpris.MediaPlayer2.quorin-tv` (or, when another
+// portal on the same bus holds that name, `...quorin-tv.instance<pid>`) at
+// /org/mpris/MediaPlayer2. It follows the page its window's HeardPage picks: its playback,
+// volume and title, and acts on its media (PageMedia); Stop pauses, as a live channel has
+// nothing to rewind. Raise brings the portal up; the portal is only left through its exit
+// confirmation, so it can't be told to quit.
+//
+// Without a session bus, or when the bus refuses both names, there are no media controls and
+// the portal runs as it does without them; one line on standard error says so.
+class MediaControls : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr char kServiceName[] = "org.mpris.MediaPlayer2.quorin-tv";
+    static constexpr char kObjectPath[] = "/org/mpris/MediaPlayer2";
+
+    MediaControls(HeardPage* heard, std::function<void()> raise,
+                  QDBusConnection bus = QDBusConnection::sessionBus());
+    ~MediaControls() override;
+
+    // The name taken on the bus; empty when the controls are off.
+    QString serviceName() const { return serviceName_; }
+
+    // What the adaptors show and do; public for them only.
+    QString playbackStatus() const;
+    double volume() const;
+    QVariantMap metadata() const;
+    void play();
+    void pause();
+    void playPause();
+    void setVolume(double volume);
+    void raise();
+
+  private:
+    void follow(QWebEnginePage* page);
+    void announce();
+    PageMedia* media() const;
+
+    QPointer<HeardPage> heard_;
+    std::function<void()> raise_;
+    QDBusConnection bus_;
+    QString serviceName_;
+    QPointer<QWebEnginePage> page_;
+    QMetaObject::Connection mediaChanged_;
+    QMetaObject::Connection titleChanged_;
+    int tracks_ = 0;
+    // What the bus was last told, so that only changes are announced.
+    QString announcedStatus_;
+    double announcedVolume_ = -1;
+    QVariantMap announcedMetadata_;
+};
+
+}  // namespace quorin

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The real program's media controls on the session bus, end to end, each case with a HOME and
+# XDG_RUNTIME_DIR of its own.
+#   media_controls_e2e.sh CASE PORTAL SITE PORT
+# CASE is one of
+#   pause    on a private session bus: the service appears, the only player there (the
+#            engine's own is off), reports Playing for the live
+#            channel, and a Pause sent with dbus-send pauses it (Paused, announced with
+#            PropertiesChanged); the bus traffic of that pause is printed (dbus-monitor)
+#   no-bus   without a session bus the portal opens and plays as before, and says once on
+#            standard error that the media controls are off
+set -uo pipefail
+
+case_name=$1 portal_bin=$2 site_bin=$3 port=$4
+work=$(mktemp -d)
+started=()
+cleanup() {
+    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
+    [[ -f "$work/bus.pid" ]] && kill "$(cat "$work/bus.pid")" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    echo "--- portal output"; tail -n 30 "$work/portal.log" 2>/dev/null
+    echo "--- site requests"; tail -n 20 "$work/site.log" 2>/dev/null
+    exit 1
+}
+# Waits up to $2 seconds for a line of file $1 matching $3.
+wait_for_line() {
+    local deadline=$(( $(date +%s) + $2 ))
+    while (( $(date +%s) < deadline )); do
+        grep -q "$3" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+[[ -n "${DISPLAY:-}" ]] || fail "no display: run ctest under xvfb-run"
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+unset XDG_DATA_HOME XDG_CACHE_HOME DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+readonly kService=org.mpris.MediaPlayer2.quorin-tv kPath=/org/mpris/MediaPlayer2
+readonly kTitle="Quorin网络电视4"
+
+start_site_and_portal() {
+    "$site_bin" --port "$port" >"$work/site.out" 2>"$work/site.log" &
+    started+=($!)
+    wait_for_line "$work/site.out" 10 serving || fail "the site stand-in did not start (port $port taken?)"
+    "$portal_bin" >"$work/portal.log" 2>&1 &
+    portal=$!
+    started+=("$portal")
+}
+
+# The player's PlaybackStatus as dbus-send prints it, empty while there is none.
+status() {
+    dbus-send --session --print-reply --reply-timeout=2000 --dest=$kService $kPath \
+        org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player \
+        string:PlaybackStatus 2>/dev/null | sed -n 's/.*variant *string "\(.*\)"/\1/p'
+}
+wait_status() {
+    local deadline=$(( $(date +%s) + $2 ))
+    until [[ $(status) == "$1" ]]; do
+        (( $(date +%s) < deadline )) || fail "PlaybackStatus is '$(status)', not $1, after $2 s"
+        kill -0 "$portal" 2>/dev/null || fail "the portal ended"
+        sleep 0.2
+    done
+}
+
+case $case_name in
+pause)
+    dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid" ||
+        fail "no dbus-daemon"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus.address")
+    export DBUS_SESSION_BUS_ADDRESS
+    start_site_and_portal
+    wait_status Playing 60
+    echo "the live channel plays: PlaybackStatus Playing"
+    # One player for the desktop to show: the engine's own is off.
+    players=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.ListNames | grep -o '"org\.mpris\.MediaPlayer2\.[^"]*"')
+    echo "players on the bus: $players"
+    [[ $players == "\"$kService\"" ]] || fail "the bus has other players than the portal's: $players"
+
+    # Only what goes to and comes from the player's object: the call, and the change.
+    dbus-monitor --session "path='$kPath'" >"$work/monitor.log" 2>&1 &
+    monitor=$!
+    started+=("$monitor")
+    wait_for_line "$work/monitor.log" 5 NameAcquired || fail "dbus-monitor did not start"
+    dbus-send --session --print-reply --dest=$kService $kPath org.mpris.MediaPlayer2.Player.Pause ||
+        fail "Pause was not answered"
+    wait_status Paused 10
+    wait_for_line "$work/monitor.log" 10 '"Paused"' || fail "no PropertiesChanged with Paused"
+    kill "$monitor"
+    wait "$monitor" 2>/dev/null
+    echo "--- dbus-monitor"
+    sed -n '/member=Pause/,$p' "$work/monitor.log"
+    grep -q 'member=PropertiesChanged' "$work/monitor.log" || fail "PropertiesChanged was not sent"
+    echo "PASS: paused through the bus"
+    ;;
+no-bus)
+    unset DBUS_SESSION_BUS_ADDRESS
+    start_site_and_portal
+    deadline=$(( $(date +%s) + 30 ))
+    until xdotool search --all --onlyvisible --pid "$portal" --name "^$kTitle\$" >/dev/null 2>&1; do
+        (( $(date +%s) < deadline )) || fail "no portal window within 30 s"
+        kill -0 "$portal" 2>/dev/null || fail "the portal ended"
+        sleep 0.1
+    done
+    wait_for_line "$work/site.log" 30 '^GET /live/seg' || fail "the live channel was not played"
+    kill -0 "$portal" 2>/dev/null || fail "the portal ended"
+    lines=$(grep -c "media controls are off" "$work/portal.log")
+    grep "media controls are off" "$work/portal.log"
+    (( lines == 1 )) || fail "$lines lines about the media controls, not one"
+    echo "PASS: runs without a session bus, says so once"
+    ;;
+*)
+    fail "unknown case $case_name"
+    ;;
+esac

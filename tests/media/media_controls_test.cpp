@@ -1,0 +1,266 @@
+// SPDX-License-Identifier: MIT
+// The desktop's media controls over the tests' private session bus, called as the desktop
+// calls them: from a connection of their own, through the bus daemon.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <string>
+
+#include "platform/desktop/media_controls.h"
+#include "platform/qt/heard_page.h"
+#include "platform/qt/page_media.h"
+#include "tests/media/media_testing.h"
+
+namespace quorin {
+namespace {
+
+using testing::WaitUntil;
+
+constexpr char kRoot[] = "org.mpris.MediaPlayer2";
+constexpr char kPlayer[] = "org.mpris.MediaPlayer2.Player";
+
+// What the desktop's side sees of the controls: a connection of its own to the same bus.
+class Desktop : public QObject {
+    Q_OBJECT
+  public:
+    explicit Desktop(QString service)
+        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                             QStringLiteral("desktop"))),
+          service_(std::move(service)) {
+        bus_.connect(service_, QLatin1String(MediaControls::kObjectPath),
+                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                     QStringLiteral("PropertiesChanged"), this,
+                     SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
+    }
+    ~Desktop() override { QDBusConnection::disconnectFromBus(QStringLiteral("desktop")); }
+
+    // Calls a method and waits for its answer without holding up the portal's side.
+    QDBusMessage call(const char* interface, const char* method, QVariantList arguments = {}) {
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(service_, QLatin1String(MediaControls::kObjectPath),
+                                           QLatin1String(interface), QLatin1String(method));
+        message.setArguments(arguments);
+        QDBusPendingCall pending = bus_.asyncCall(message, 10000);
+        WaitUntil([&] { return pending.isFinished(); }, 15000);
+        return pending.reply();
+    }
+    QVariant get(const char* interface, const char* property) {
+        const QDBusMessage reply = call("org.freedesktop.DBus.Properties", "Get",
+                                        {QLatin1String(interface), QLatin1String(property)});
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+        return reply.arguments().first().value<QDBusVariant>().variant();
+    }
+    QDBusMessage set(const char* interface, const char* property, const QVariant& value) {
+        return call("org.freedesktop.DBus.Properties", "Set",
+                    {QLatin1String(interface), QLatin1String(property),
+                     QVariant::fromValue(QDBusVariant(value))});
+    }
+    // Every value a property was announced with, in order.
+    QVariantList announced(const QString& property) const {
+        QVariantList values;
+        for (const QVariantMap& changed : changes_)
+            if (changed.contains(property)) values << changed.value(property);
+        return values;
+    }
+
+  private Q_SLOTS:
+    void propertiesChanged(const QString& interface, const QVariantMap& changed,
+                           const QStringList&) {
+        if (interface == QLatin1String(kPlayer)) changes_ << changed;
+    }
+
+  private:
+    QDBusConnection bus_;
+    QString service_;
+    QList<QVariantMap> changes_;
+};
+
+class MediaControlsTest : public MediaTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MediaControlsTest, FollowTheHeardPageOverTheBus) {
+    int raised = 0;
+    MediaControls controls(HeardPage::forWindow(window.get()), [&raised] { ++raised; });
+    ASSERT_EQ(controls.serviceName(), QLatin1String(MediaControls::kServiceName));
+    Desktop desktop(controls.serviceName());
+
+    EXPECT_EQ(desktop.get(kRoot, "Identity").toString(), QStringLiteral(u"Quorin网络电视4"));
+    EXPECT_EQ(desktop.get(kRoot, "DesktopEntry").toString(), QStringLiteral("quorin-tv"));
+    EXPECT_EQ(desktop.get(kRoot, "CanQuit"), QVariant(false));
+    EXPECT_EQ(desktop.get(kRoot, "CanRaise"), QVariant(true));
+    for (const char* yes : {"CanPlay", "CanPause", "CanControl"})
+        EXPECT_EQ(desktop.get(kPlayer, yes), QVariant(true)) << yes;
+    for (const char* no : {"CanGoNext", "CanGoPrevious", "CanSeek"})
+        EXPECT_EQ(desktop.get(kPlayer, no), QVariant(false)) << no;
+    EXPECT_EQ(desktop.get(kPlayer, "Rate"), QVariant(1.0));
+    EXPECT_EQ(desktop.get(kPlayer, "Position"), QVariant(qlonglong{0}));
+
+    ASSERT_TRUE(Load(0, GetParam()));
+    ASSERT_TRUE(WaitForPlaying(0)) << "paused: " << VideoOf(0).paused;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return desktop.get(kPlayer, "PlaybackStatus").toString() == u"Playing"; }, 10000));
+    const QVariantMap metadata =
+        qdbus_cast<QVariantMap>(desktop.get(kPlayer, "Metadata").value<QDBusArgument>());
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(), views[0]->title());
+    EXPECT_FALSE(
+        metadata.value(QStringLiteral("mpris:trackid")).value<QDBusObjectPath>().path().isEmpty());
+
+    // Pause through the bus: the video stops, frames and all, and the desktop is told.
+    EXPECT_EQ(desktop.call(kPlayer, "Pause").type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(WaitUntil([&] { return VideoOf(0).paused; }, 10000));
+    const int frames = VideoOf(0).decodedFrames;
+    QTest::qWait(1000);
+    EXPECT_EQ(VideoOf(0).decodedFrames, frames) << "frames go on after the pause";
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return desktop.announced(QStringLiteral("PlaybackStatus"))
+                .contains(QStringLiteral("Paused"));
+        },
+        10000))
+        << "no PropertiesChanged with Paused";
+    EXPECT_EQ(desktop.get(kPlayer, "PlaybackStatus").toString(), QStringLiteral("Paused"));
+
+    // The volume set through the bus reaches the video.
+    EXPECT_EQ(desktop.set(kPlayer, "Volume", 0.25).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(WaitUntil([&] { return VideoOf(0).volume == 0.25; }, 10000))
+        << "volume " << VideoOf(0).volume;
+    EXPECT_TRUE(WaitUntil(
+        [&] { return desktop.announced(QStringLiteral("Volume")).contains(QVariant(0.25)); },
+        10000));
+
+    // PlayPause plays again; Stop pauses, as there is nothing to rewind.
+    desktop.call(kPlayer, "PlayPause");
+    EXPECT_TRUE(WaitForPlaying(0));
+    desktop.call(kPlayer, "Stop");
+    EXPECT_TRUE(WaitUntil([&] { return VideoOf(0).paused; }, 10000));
+
+    desktop.call(kRoot, "Raise");
+    EXPECT_EQ(raised, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, MediaControlsTest, ::testing::Values("/LIve.Asp", "/outer.htm"),
+                         [](const auto& page) {
+                             return std::string(page.param) == "/LIve.Asp"
+                                        ? std::string("InThePage")
+                                        : std::string("InAFrameOfAnotherOrigin");
+                         });
+
+// A second portal on the same bus (another display) takes a name of its own.
+TEST_F(MediaTest, SecondControlsOnTheBusTakeAnInstanceName) {
+    MediaControls first(HeardPage::forWindow(window.get()), {});
+    {
+        // The other portal is another process: a connection of its own.
+        QWidget other;
+        MediaControls second(
+            HeardPage::forWindow(&other), {},
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other")));
+        EXPECT_EQ(first.serviceName(), QLatin1String(MediaControls::kServiceName));
+        EXPECT_EQ(second.serviceName(), QStringLiteral("%1.instance%2")
+                                            .arg(QLatin1String(MediaControls::kServiceName))
+                                            .arg(::getpid()));
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("other"));
+}
+
+// A bus daemon of its own that lets nobody own an MPRIS name.
+class RefusingBus {
+  public:
+    bool start() {
+        if (!folder_.isValid()) return false;
+        const QString config = folder_.filePath(QStringLiteral("bus.conf"));
+        QFile file(config);
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        file.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+    <deny own_prefix="org.mpris.MediaPlayer2"/>
+  </policy>
+</busconfig>
+)")
+                       .arg(folder_.path())
+                       .toUtf8());
+        file.close();
+        int out[2];
+        if (pipe(out) != 0) return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            const std::string option = "--config-file=" + config.toStdString();
+            execlp("dbus-daemon", "dbus-daemon", option.c_str(), "--nofork", "--print-address=1",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        char c = 0;
+        while (read(out[0], &c, 1) == 1 && c != '\n') address_ += c;
+        close(out[0]);
+        return pid_ > 0 && !address_.empty();
+    }
+    ~RefusingBus() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    QString address() const { return QString::fromStdString(address_); }
+
+  private:
+    QTemporaryDir folder_;
+    pid_t pid_ = -1;
+    std::string address_;
+};
+
+// Without a bus, or with one that refuses the names, there are no controls; one line says so.
+TEST(MediaControlsOff, NoBusOrARefusedNameSaysSoOnce) {
+    RefusingBus refusing;
+    ASSERT_TRUE(refusing.start());
+    struct Case {
+        const char* what;
+        QString address;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no bus", QStringLiteral("unix:path=/nonexistent/bus"), "no session bus"},
+        {"a bus that refuses the name", refusing.address(), "refused the name"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.what);
+        QDBusConnection bus = QDBusConnection::connectToBus(c.address, name);
+        QWidget window;
+        ::testing::internal::CaptureStderr();
+        std::unique_ptr<MediaControls> controls =
+            std::make_unique<MediaControls>(HeardPage::forWindow(&window), nullptr, bus);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(controls->serviceName().isEmpty()) << c.what;
+        EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+        controls.reset();
+        QDBusConnection::disconnectFromBus(name);
+    }
+}
+
+}  // namespace
+}  // namespace quorin
+
+#include "media_controls_test.moc"
