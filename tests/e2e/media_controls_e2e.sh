@@ -13,42 +13,21 @@
 set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
-work=$(mktemp -d)
-started=()
-cleanup() {
-    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
-    [[ -f "$work/bus.pid" ]] && kill "$(cat "$work/bus.pid")" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/own_session.sh"
 fail() {
     echo "FAIL: $*"
     echo "--- portal output"; tail -n 30 "$work/portal.log" 2>/dev/null
     echo "--- site requests"; tail -n 20 "$work/site.log" 2>/dev/null
     exit 1
 }
-# Waits up to $2 seconds for a line of file $1 matching $3.
-wait_for_line() {
-    local deadline=$(( $(date +%s) + $2 ))
-    while (( $(date +%s) < deadline )); do
-        grep -q "$3" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 [[ -n "${DISPLAY:-}" ]] || fail "no display: run ctest under xvfb-run"
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-unset XDG_DATA_HOME XDG_CACHE_HOME DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+own_home
 readonly kService=org.mpris.MediaPlayer2.quorin-tv kPath=/org/mpris/MediaPlayer2
 readonly kTitle="Quorin网络电视4"
 
 start_site_and_portal() {
-    "$site_bin" --port "$port" >"$work/site.out" 2>"$work/site.log" &
-    started+=($!)
-    wait_for_line "$work/site.out" 10 serving || fail "the site stand-in did not start (port $port taken?)"
+    start_site
     "$portal_bin" >"$work/portal.log" 2>&1 &
     portal=$!
     started+=("$portal")
@@ -71,10 +50,7 @@ wait_status() {
 
 case $case_name in
 pause)
-    dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid" ||
-        fail "no dbus-daemon"
-    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus.address")
-    export DBUS_SESSION_BUS_ADDRESS
+    own_session_bus
     start_site_and_portal
     wait_status Playing 60
     echo "the live channel plays: PlaybackStatus Playing"

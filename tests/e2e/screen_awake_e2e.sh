@@ -9,48 +9,25 @@
 set -uo pipefail
 
 service=$1 portal_bin=$2 site_bin=$3 port=$4 stand_in=$5
-work=$(mktemp -d)
-started=()
-cleanup() {
-    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
-    [[ -f "$work/bus.pid" ]] && kill "$(cat "$work/bus.pid")" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/own_session.sh"
 fail() {
     echo "FAIL: $*"
     echo "--- stand-in"; cat "$work/stand-in.log" 2>/dev/null
     echo "--- portal output"; tail -n 30 "$work/portal.log" 2>/dev/null
     exit 1
 }
-# Waits up to $2 seconds for a line of file $1 matching $3.
-wait_for_line() {
-    local deadline=$(( $(date +%s) + $2 ))
-    while (( $(date +%s) < deadline )); do
-        grep -q "$3" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 [[ -n "${DISPLAY:-}" ]] || fail "no display: run ctest under xvfb-run"
 
 # A home, a runtime folder and a session bus of its own.
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus.address" 4>"$work/bus.pid" ||
-    fail "no dbus-daemon"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus.address")
-export DBUS_SESSION_BUS_ADDRESS
+own_home
+own_session_bus
 
 /usr/bin/python3 "$stand_in" "$service" >"$work/stand-in.log" 2>&1 &
 started+=($!)
 wait_for_line "$work/stand-in.log" 10 '^ready' || fail "the stand-in did not take its name"
 
-"$site_bin" --port "$port" >"$work/site.out" 2>"$work/site.log" &
-started+=($!)
-wait_for_line "$work/site.out" 10 serving || fail "the site stand-in did not start (port $port taken?)"
+start_site
 
 "$portal_bin" >"$work/portal.log" 2>&1 &
 portal=$!
