@@ -55,6 +55,8 @@ libgl1-mesa-dri
 xdotool                 xdotool
 procps                  ps
 imagemagick             import
+# The second-start test opens a window of another program to take the focus from the portal
+x11-utils               xmessage
 # Packaging test (cpack -G DEB): cpack reads the program with file and dpkg-shlibdeps and strips it
 # (binutils, also readelf); dpkg-checkbuilddeps, desktop-file-validate, appstreamcli and python3
 # check the package; the web-engine helper package must be installed to satisfy its Depends
