@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/channel_recovery.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <algorithm>
+
+#include "platform/qt/heard_page.h"
+
+namespace quorin {
+
+void ChannelProgress::observe(const PageMediaState& state, Clock::time_point now) {
+    const bool playing = state.video && state.playback == PageMediaState::Playback::Playing;
+    if (!playing) {
+        playing_ = false;
+        return;
+    }
+    if (!playing_) {
+        // Starts or goes on after a pause: the wait for it to move starts now.
+        playing_ = true;
+        position_ = state.position;
+        since_ = now;
+        return;
+    }
+    if (state.position != position_) {
+        moved_ = true;
+        position_ = state.position;
+        since_ = now;
+    }
+}
+
+void ChannelProgress::restart() {
+    *this = ChannelProgress();
+}
+
+std::optional<ChannelProgress::Clock::time_point> ChannelProgress::stalledSince() const {
+    if (!playing_ || !moved_) return std::nullopt;
+    return since_;
+}
+
+ChannelRecovery::ChannelRecovery(QWebEngineView* view, Limits limits)
+    : QObject(view), view_(view), limits_(limits), heard_(HeardPage::forWindow(view->window())) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &ChannelRecovery::check);
+    QWebEnginePage* page = view->page();
+    if (PageMedia* media = PageMedia::of(page))
+        connect(media, &PageMedia::stateChanged, this, &ChannelRecovery::observe);
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        progress_.restart();
+        schedule();
+    });
+    // A stalled page that was neither seen nor heard is looked at again when it is.
+    connect(page, &QWebEnginePage::visibleChanged, this, &ChannelRecovery::schedule);
+    if (heard_) connect(heard_, &HeardPage::heardPageChanged, this, &ChannelRecovery::schedule);
+}
+
+void ChannelRecovery::observe() {
+    if (const PageMedia* media = PageMedia::of(view_->page()))
+        progress_.observe(media->state(), ChannelProgress::Clock::now());
+    schedule();
+}
+
+// The timer fires when the video will have stood still long enough, or when the last reload
+// is far enough back; it is off while nothing is stalled.
+void ChannelRecovery::schedule() {
+    const std::optional<ChannelProgress::Clock::time_point> since = progress_.stalledSince();
+    if (!since || !watched()) {
+        timer_.stop();
+        return;
+    }
+    auto due = *since + limits_.stalled;
+    if (lastReload_) due = std::max(due, *lastReload_ + limits_.between);
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(due - ChannelProgress::Clock::now());
+    // Never a timer of period 0 (it would fire on every pass of the event loop).
+    timer_.start(std::max(wait, std::chrono::milliseconds(1)));
+}
+
+void ChannelRecovery::check() {
+    const auto now = ChannelProgress::Clock::now();
+    const std::optional<ChannelProgress::Clock::time_point> since = progress_.stalledSince();
+    if (!since || !watched()) return;
+    if (now - *since < limits_.stalled || (lastReload_ && now - *lastReload_ < limits_.between)) {
+        schedule();
+        return;
+    }
+    probe();
+}
+
+bool ChannelRecovery::watched() const {
+    const QWebEnginePage* page = view_->page();
+    return page->isVisible() || (heard_ && heard_->heardPage() == page);
+}
+
+// A plain GET of the page's address, off the user-interface thread's time: the answer's
+// status is all that counts, so the body is not read.
+void ChannelRecovery::probe() {
+    if (probe_) return;
+    if (!network_) network_ = new QNetworkAccessManager(this);
+    QNetworkRequest request(view_->url());
+    request.setTransferTimeout(static_cast<int>(limits_.probeTimeout.count()));
+    probe_ = network_->get(request);
+    connect(probe_, &QNetworkReply::readyRead, this, &ChannelRecovery::probeAnswered);
+    connect(probe_, &QNetworkReply::finished, this, &ChannelRecovery::probeAnswered);
+}
+
+void ChannelRecovery::probeAnswered() {
+    QNetworkReply* reply = probe_;
+    if (!reply) return;
+    probe_ = nullptr;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool answers = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    const std::optional<ChannelProgress::Clock::time_point> since = progress_.stalledSince();
+    if (!answers || !since || !watched()) {
+        // Asked again after another while, as long as it stays stalled.
+        if (since) timer_.start(limits_.stalled);
+        return;
+    }
+    lastReload_ = ChannelProgress::Clock::now();
+    progress_.restart();
+    view_->reload();
+}
+
+}  // namespace quorin
