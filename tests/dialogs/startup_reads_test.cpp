@@ -131,6 +131,11 @@ TEST_F(StartupReadsTest, WindowAnswersItsUserWhileTheSiteHangs) {
 
     EXPECT_TRUE(aboutDuringReads) << "the count was asked for before About came up";
     EXPECT_TRUE(confirmDuringReads) << "the count was asked for before the confirmation came up";
+
+    // The reads give up by themselves; the test ends after them, so that no reading thread is
+    // left for the test process's own end (the program ends with _exit and never waits).
+    EXPECT_TRUE(
+        WaitUntil([&] { return Line(main_window::kCountLabel) == U("0人与您同在"); }, 30000));
 }
 
 // Against a hung site the reads are the ones a blocking start made, in its order, and the lines
