@@ -209,6 +209,31 @@ def tree_cpu_ms(pid):
     return ticks * 1000.0 / os.sysconf("SC_CLK_TCK")
 
 
+def tree_threads_cpu_ms(pid):
+    """{(process kind, thread name): CPU ms used so far} over pid and its live descendants;
+    threads of the same name in processes of the same kind are summed."""
+    clock = os.sysconf("SC_CLK_TCK")
+    totals = {}
+    for member in process_tree(pid):
+        kind = process_kind(member)
+        try:
+            threads = os.listdir(f"/proc/{member}/task")
+        except OSError:
+            continue
+        for tid in threads:
+            try:
+                with open(f"/proc/{member}/task/{tid}/comm") as comm:
+                    name = comm.read().strip()
+                with open(f"/proc/{member}/task/{tid}/stat", "rb") as stat:
+                    data = stat.read()
+            except OSError:
+                continue
+            fields = data[data.rfind(b")") + 2:].split()
+            key = (kind, name)
+            totals[key] = totals.get(key, 0.0) + (int(fields[11]) + int(fields[12])) * 1000.0 / clock
+    return totals
+
+
 def tree_memory(pid):
     """(total PSS KiB, total anonymous PSS KiB, [(pid, kind, PSS KiB, anonymous PSS KiB)]) for
     pid and its descendants."""
@@ -342,12 +367,14 @@ class Xvfb:
 class Site:
     """quorin-site on a loopback port, its request log timestamped as lines arrive."""
 
-    def __init__(self, program, port, fault=None):
+    def __init__(self, program, port, fault=None, channel=None):
         if port_answers(port):
             raise BenchError(f"port {port} is already in use; is another benchmark running?")
         command = [program, "--port", str(port)]
         if fault:
             command += ["--fault", fault]
+        if channel:
+            command += ["--channel", channel]
         self.process = start_process(command, stdout=subprocess.PIPE)
         banner = self.process.stdout.readline()
         if not banner.startswith(b"serving"):

@@ -87,8 +87,12 @@ class Session:
             if message.get("id") == self.next_id:
                 return message
 
-    def evaluate(self, expression):
-        answer = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+    def evaluate(self, expression, user_gesture=False, await_promise=False):
+        """The value of a JavaScript expression in the page. user_gesture: run it as if the
+        user had clicked (what a play() with sound needs); await_promise: wait for the promise
+        the expression gives and return what it settles to."""
+        answer = self.call("Runtime.evaluate", expression=expression, returnByValue=True,
+                           userGesture=user_gesture, awaitPromise=await_promise)
         return answer.get("result", {}).get("result", {}).get("value")
 
     def close(self):

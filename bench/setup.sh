@@ -5,6 +5,11 @@ set -euo pipefail
 exec "$(dirname "$0")/../scripts/setup.sh" '
 # The benchmarks see a window appear by watching the root window with xev
 x11-utils               xev
-# compare.py opens the same five pages in Chromium for its baseline column
+# compare.py opens the same five pages in Chromium for its baseline column, playback.py plays
+# the live channel in its app mode
 chromium                chromium
+# playback.py --perf records where the CPU goes
+linux-perf              perf
+# docs/benchmarks.md runs the hour-long soak in a network namespace of its own (ip link set lo up)
+iproute2                ip
 '

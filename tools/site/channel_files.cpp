@@ -26,9 +26,13 @@ std::string TypeOf(const std::filesystem::path& file) {
 }  // namespace
 
 std::vector<ChannelFile> ChannelFiles() {
+    return ChannelFilesIn(QUORIN_CHANNEL_DIR);
+}
+
+std::vector<ChannelFile> ChannelFilesIn(const std::string& folder) {
     std::vector<ChannelFile> files;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(QUORIN_CHANNEL_DIR, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string type = TypeOf(entry.path());
         if (type.empty() || !entry.is_regular_file()) continue;
         std::ifstream in(entry.path(), std::ios::binary);

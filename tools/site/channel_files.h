@@ -19,5 +19,7 @@ struct ChannelFile {
 // Every file of the channel folder the build made. Empty when the folder can't be read: the
 // live page then shows a black player.
 std::vector<ChannelFile> ChannelFiles();
+// The same for another folder made by make_channel.sh (a larger picture, say), in target order.
+std::vector<ChannelFile> ChannelFilesIn(const std::string& folder);
 
 }  // namespace quorin::site

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/site/channel_files.h"
 #include "tools/site/site_server.h"
 
 namespace {
@@ -19,7 +20,7 @@ namespace {
 void Usage(std::FILE* to) {
     std::fputs(
         "usage: quorin-site [--bind ADDRESS] [--port PORT] [--fault FAULT[=KEY]]...\n"
-        "                   [--set-cookie COOKIE]\n"
+        "                   [--set-cookie COOKIE] [--channel FOLDER]\n"
         "  --bind ADDRESS     address to listen on (default 127.0.0.1)\n"
         "  --port PORT        port to listen on, 0 for any free one (default 18080)\n"
         "  --fault FAULT      misbehave on every request: hang, drip, reset, huge, not-found,\n"
@@ -27,6 +28,8 @@ void Usage(std::FILE* to) {
         "  --fault FAULT=KEY  misbehave only on KEY, e.g. hang=/count/count.asp?id=1\n"
         "  --set-cookie COOKIE  send Set-Cookie: COOKIE with every answer, e.g.\n"
         "                     'login=alice; Max-Age=86400; Path=/'\n"
+        "  --channel FOLDER   serve the live channel from FOLDER (made by make_channel.sh)\n"
+        "                     instead of the one the build made; its player script stays\n"
         "Each request is logged on standard error with its Host, Accept-Language and Cookie.\n",
         to);
 }
@@ -72,17 +75,21 @@ int main(int argc, char** argv) {
     quorin::site::Fault fault = quorin::site::Fault::None;
     std::vector<std::pair<std::string, quorin::site::Fault>> faultsByKey;
     std::string setCookie;
+    std::string channelFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             Usage(stdout);
             return 0;
         }
-        if ((arg == "--bind" || arg == "--port" || arg == "--fault" || arg == "--set-cookie") &&
+        if ((arg == "--bind" || arg == "--port" || arg == "--fault" || arg == "--set-cookie" ||
+             arg == "--channel") &&
             i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--set-cookie") {
                 setCookie = value;
+            } else if (arg == "--channel") {
+                channelFolder = value;
             } else if (arg == "--bind") {
                 bind = value;
             } else if (arg == "--fault") {
@@ -130,6 +137,15 @@ int main(int argc, char** argv) {
     server.SetAllFaults(fault);
     server.SetCookie(setCookie);
     for (const auto& [key, keyFault] : faultsByKey) server.SetFault(key, keyFault);
+    if (!channelFolder.empty()) {
+        std::vector<quorin::site::ChannelFile> files = quorin::site::ChannelFilesIn(channelFolder);
+        if (files.empty()) {
+            std::fprintf(stderr, "quorin-site: no channel in '%s'\n", channelFolder.c_str());
+            return 2;
+        }
+        for (quorin::site::ChannelFile& file : files)
+            server.SetBody(file.target, std::move(file.bytes), std::move(file.type));
+    }
     if (!server.Start()) {
         std::fprintf(stderr, "quorin-site: can't listen on %s:%d\n", bind.c_str(), port);
         return 1;

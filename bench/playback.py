@@ -1,0 +1,353 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Playback benchmark: what live video costs in the portal (the timing copy, five views), in the
+bare program (one frameless window, five web views, nothing else) and in Chromium's app mode
+(one page, --disable-gpu), all playing the stand-in's live channel on one private Xvfb.
+
+The channel is the stand-in's own test card and tone, made again at the sizes asked for
+(make_channel.sh; 720p25 at 2.5 Mbit/s and 1080p50 at 6 Mbit/s by default) and served by the
+stand-in with --channel; every program plays it through the live page's own player.
+
+Each run: the program is started, its live page found over the DevTools protocol (the Qt
+programs: QTWEBENGINE_REMOTE_DEBUGGING; Chromium: --remote-debugging-port) and its video told
+to play as if the user had clicked (a no-op where it already plays: the portal starts it by
+itself; the others keep the browser's rule that sound needs a gesture). After WARMUP seconds
+from the start, for MEASURE seconds:
+  CPU s/s        user + system CPU time of the whole process tree over the window, per second
+  decoded fps    getVideoPlaybackQuality().totalVideoFrames gained over the window, per second
+  dropped        droppedVideoFrames gained over the window
+  PSS            /proc/PID/smaps_rollup summed over the tree, at the start of the window and
+                 at its end; anon PSS is its anonymous part (see compare.py)
+The programs run in turn, interleaved (portal, bare, Chromium, portal, ...), RUNS times each
+per size; medians (min-max). The CPU of every thread of the last run is printed by process
+kind and thread name.
+
+--soak MINUTES runs the portal and Chromium at the same time on the first size and reads the
+PSS of each tree every EVERY minutes (and the frames decoded, to show both still play).
+
+Usage: /usr/bin/python3 bench/playback.py [--build DIR] [--sizes 720p25,1080p50] [--runs N]
+       [--programs portal,bare,chromium] [--soak MINUTES [--every MINUTES]]
+       [--before PATH --programs portal,before,...] [--portal-env NAME=VALUE]
+"""
+
+import argparse
+import collections
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import benchlib  # noqa: E402
+import cdp  # noqa: E402
+
+# name: (picture, frames a second, kbit/s)
+SIZES = {
+    "360p25": ("640x360", 25, 500),
+    "720p25": ("1280x720", 25, 2500),
+    "1080p50": ("1920x1080", 50, 6000),
+}
+GOAL_CPU_VS_CHROMIUM = 1.00
+CHROMIUM_FLAGS = [
+    "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--no-default-browser-check",
+    "--window-size=698,498",
+]
+NAMES = {"portal": "portal (quorin-tv-timing)", "before": "portal before (--before)", "bare": "bare program",
+         "chromium": "Chromium app mode"}
+PLAY = ("(function () { var v = document.querySelector('video'); if (!v) return 'no video';"
+        " return v.play().then(function () { return 'playing'; },"
+        " function (e) { return String(e); }); })()")
+QUALITY = ("(function () { var v = document.querySelector('video'); if (!v) return null;"
+           " var q = v.getVideoPlaybackQuality();"
+           " return {decoded: q.totalVideoFrames, dropped: q.droppedVideoFrames,"
+           " time: v.currentTime, paused: v.paused, size: v.videoWidth + 'x' + v.videoHeight}; })()")
+
+
+def make_channel(build, name):
+    """The channel folder for a size, made once per build folder."""
+    size, rate, kbps = SIZES[name]
+    folder = os.path.join(build.folder, "bench", "channels", name)
+    if not os.path.exists(os.path.join(folder, "channel.m3u8")):
+        print(f"making the {name} channel with ffmpeg ...", file=sys.stderr)
+        script = os.path.join(benchlib.ROOT, "tools", "site", "channel", "make_channel.sh")
+        subprocess.run(["nice", "sh", script, "ffmpeg", folder, size, str(rate), str(kbps)], check=True)
+    return folder
+
+
+class Player:
+    """One program playing the live page: its process, its DevTools session on that page."""
+
+    def __init__(self, kind, build, xvfb, cdp_port, options):
+        self.kind = kind
+        self.temp = tempfile.mkdtemp(prefix=f"quorin-bench-{kind}-")
+        env = dict(xvfb.env)
+        live = benchlib.page_urls(build.port)[0]
+        if kind == "chromium":
+            command = ["chromium"] + CHROMIUM_FLAGS + [
+                f"--user-data-dir={self.temp}", f"--remote-debugging-port={cdp_port}", f"--app={live}"]
+        else:
+            # Each its own home and runtime folder: the portal lets one instance run per user.
+            runtime = os.path.join(self.temp, "runtime")
+            os.makedirs(runtime, mode=0o700)
+            env.update(HOME=self.temp, XDG_RUNTIME_DIR=runtime,
+                       QTWEBENGINE_REMOTE_DEBUGGING=f"127.0.0.1:{cdp_port}")
+            if kind == "portal":
+                command = [build.timing]
+                env.update(options.portal_env)
+            elif kind == "before":
+                command = [options.before]
+            else:
+                command = [build.bare] + benchlib.page_urls(build.port)
+        self.start = time.monotonic()
+        self.process = benchlib.start_process(command, env=env)
+        self.marks = benchlib.MilestoneReader(self.process.stderr)  # also drains stderr
+        self.session = None
+        self.play_answer = None
+        deadline = self.start + 40
+        while self.session is None and time.monotonic() < deadline and self.process.poll() is None:
+            try:
+                for target in cdp.page_targets(cdp_port):
+                    if target.get("url", "").endswith("/LIve.Asp") and "webSocketDebuggerUrl" in target:
+                        self.session = cdp.Session(target["webSocketDebuggerUrl"], timeout=10)
+                        break
+            except (OSError, ValueError):
+                pass
+            time.sleep(0.1)
+        if self.session is None:
+            self.stop()
+            raise benchlib.BenchError(f"{kind}: no live page over DevTools within 40 s "
+                                      f"({self.marks.other[-3:]})")
+        while time.monotonic() < deadline:
+            self.play_answer = self.session.evaluate(PLAY, user_gesture=True, await_promise=True)
+            if self.play_answer == "playing":
+                break
+            time.sleep(0.2)
+
+    def quality(self):
+        try:
+            return self.session.evaluate(QUALITY)
+        except (OSError, ValueError):
+            return None
+
+    def stop(self):
+        if self.session:
+            self.session.close()
+        benchlib.end_tree(self.process)
+        shutil.rmtree(self.temp, ignore_errors=True)
+
+
+def measure(kind, build, xvfb, cdp_port, warmup, window, options):
+    player = Player(kind, build, xvfb, cdp_port, options)
+    try:
+        time.sleep(max(0.0, player.start + warmup - time.monotonic()))
+        pss0, anon0, _ = benchlib.tree_memory(player.process.pid)
+        quality0 = player.quality()
+        threads0 = benchlib.tree_threads_cpu_ms(player.process.pid)
+        cpu0, t0 = benchlib.tree_cpu_ms(player.process.pid), time.monotonic()
+        time.sleep(window)
+        cpu1, t1 = benchlib.tree_cpu_ms(player.process.pid), time.monotonic()
+        threads1 = benchlib.tree_threads_cpu_ms(player.process.pid)
+        quality1 = player.quality()
+        pss1, anon1, processes = benchlib.tree_memory(player.process.pid)
+    finally:
+        player.stop()
+    seconds = t1 - t0
+    result = {"cpu": (cpu1 - cpu0) / 1000.0 / seconds, "pss0": pss0 / 1024, "pss": pss1 / 1024,
+              "anon": anon1 / 1024, "processes": len(processes), "play": player.play_answer,
+              "fps": None, "dropped": None, "size": None, "advance": None,
+              "threads": {key: (threads1[key] - threads0.get(key, 0.0)) / 1000.0 / seconds
+                          for key in threads1}}
+    if quality0 and quality1:
+        result["fps"] = (quality1["decoded"] - quality0["decoded"]) / seconds
+        result["dropped"] = quality1["dropped"] - quality0["dropped"]
+        result["advance"] = quality1["time"] - quality0["time"]
+        result["size"] = quality1["size"]
+    return result
+
+
+def cell(values, digits):
+    present = [v for v in values if v is not None]
+    if not present:
+        return "-"
+    text = f"{statistics.median(present):.{digits}f}"
+    if len(present) > 1:
+        text += f" ({min(present):.{digits}f}-{max(present):.{digits}f})"
+    if len(present) < len(values):
+        text += f" [{len(present)} of {len(values)}]"
+    return text
+
+
+def median(values):
+    present = [v for v in values if v is not None]
+    return statistics.median(present) if present else None
+
+
+def report(size, programs, results, runs):
+    print()
+    print(f"{size}: medians (min-max) of {runs} runs; load average {os.getloadavg()[0]:.2f} at the end")
+    rows = []
+    for kind in programs:
+        runs_of = results[kind]
+        rows.append([NAMES[kind], cell([r["cpu"] for r in runs_of], 3), cell([r["fps"] for r in runs_of], 1),
+                     cell([r["dropped"] for r in runs_of], 0), cell([r["pss0"] for r in runs_of], 0),
+                     cell([r["pss"] for r in runs_of], 0), cell([r["anon"] for r in runs_of], 0),
+                     f"{statistics.median(r['processes'] for r in runs_of):.0f}"])
+    benchlib.print_table(["program", "CPU s/s", "decoded fps", "dropped", "PSS MiB at start",
+                          "PSS MiB at end", "anon PSS MiB", "processes"], rows)
+    if "portal" in results and "chromium" in results:
+        portal, chromium = median([r["cpu"] for r in results["portal"]]), median([r["cpu"] for r in results["chromium"]])
+        if portal is not None and chromium:
+            met = portal / chromium <= GOAL_CPU_VS_CHROMIUM
+            print(f"portal / Chromium, CPU: {portal / chromium:.2f}x (goal <= {GOAL_CPU_VS_CHROMIUM:.2f}x: "
+                  f"{'met' if met else 'MISSED'})")
+        dropped = [sum(r["dropped"] or 0 for r in results[k]) for k in ("portal", "chromium")]
+        print(f"dropped frames over all runs: portal {dropped[0]}, Chromium {dropped[1]}")
+    if "portal" in results and "bare" in results:
+        portal, bare = median([r["cpu"] for r in results["portal"]]), median([r["cpu"] for r in results["bare"]])
+        if portal is not None and bare:
+            print(f"portal / bare, CPU: {portal / bare:.2f}x (no goal)")
+    print()
+    print("CPU s/s by process kind and thread, last run (threads of one name summed; the top ones):")
+    for kind in programs:
+        last = results[kind][-1]
+        by_process = collections.defaultdict(float)
+        for (process, _), value in last["threads"].items():
+            by_process[process] += value
+        print(f"  {NAMES[kind]} (video {last['size']}, play(): {last['play']}): "
+              + "; ".join(f"{p} {v:.3f}" for p, v in sorted(by_process.items(), key=lambda i: -i[1]) if v >= 0.001))
+        top = sorted(last["threads"].items(), key=lambda i: -i[1])[:14]
+        print("    " + "; ".join(f"{p}/{t} {v:.3f}" for (p, t), v in top if v >= 0.001))
+
+
+def soak(build, xvfb, args, cdp_port):
+    """Portal and Chromium side by side for args.soak minutes; a PSS row every args.every."""
+    kinds = [k for k in ("portal", "chromium") if k in args.programs.split(",")]
+    players = {}
+    try:
+        for offset, kind in enumerate(kinds):
+            players[kind] = Player(kind, build, xvfb, cdp_port + offset, args)
+        start = time.monotonic()
+        print(f"soak: {', '.join(NAMES[k] for k in kinds)} at the same time, {args.soak:g} minutes, "
+              f"a reading every {args.every:g} minutes; load average {os.getloadavg()[0]:.2f}")
+        headers = ["minute", "load"]
+        for kind in kinds:
+            headers += [f"{kind} PSS", f"{kind} anon", f"{kind} frames", f"{kind} dropped"]
+        print("  ".join(headers), flush=True)
+        readings = collections.defaultdict(list)
+        marks = [args.soak_first] + [args.every * i for i in range(1, int(args.soak / args.every) + 1)]
+        for minute in marks:
+            time.sleep(max(0.0, start + minute * 60 - time.monotonic()))
+            row = [f"{minute:g}", f"{os.getloadavg()[0]:.2f}"]
+            for kind in kinds:
+                player = players[kind]
+                if player.process.poll() is not None:
+                    row += ["gone"] * 4
+                    continue
+                pss, anon, _ = benchlib.tree_memory(player.process.pid)
+                quality = player.quality() or {}
+                readings[kind].append((minute, pss / 1024, anon / 1024))
+                row += [f"{pss / 1024:.0f}", f"{anon / 1024:.0f}", str(quality.get("decoded", "-")),
+                        str(quality.get("dropped", "-"))]
+            print("  ".join(row), flush=True)
+        print()
+        for kind in kinds:
+            series = readings[kind]
+            if len(series) < 2:
+                continue
+            first = series[0]
+            at5 = next((r for r in series if r[0] >= 5), None)
+            last = series[-1]
+            line = f"{NAMES[kind]}: PSS {first[1]:.0f} MiB at {first[0]:g} min"
+            if at5:
+                line += f", growth to 5 min {at5[1] - first[1]:+.0f} MiB (anon {at5[2] - first[2]:+.0f})"
+                if last[0] > at5[0]:
+                    hours = (last[0] - at5[0]) / 60
+                    line += (f", from 5 to {last[0]:g} min {last[1] - at5[1]:+.0f} MiB = "
+                             f"{(last[1] - at5[1]) / hours:+.0f} MiB per hour (anon {(last[2] - at5[2]) / hours:+.0f})")
+            print(line)
+    finally:
+        for player in players.values():
+            player.stop()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=benchlib.default_build_folder(), help="build folder")
+    parser.add_argument("--sizes", default="720p25,1080p50", help=f"channel sizes, of {', '.join(SIZES)}")
+    parser.add_argument("--runs", type=int, default=3, help="runs per program and size (default 3)")
+    parser.add_argument("--programs", default="portal,bare,chromium", help="which to run, in order")
+    parser.add_argument("--warmup", type=float, default=12.0, help="seconds from start to the window")
+    parser.add_argument("--measure", type=float, default=20.0, help="seconds of the window")
+    parser.add_argument("--soak", type=float, default=0, help="minutes of soak instead (portal and Chromium)")
+    parser.add_argument("--every", type=float, default=5.0, help="minutes between soak readings")
+    parser.add_argument("--soak-first", type=float, default=0.5, help="minute of the first soak reading")
+    parser.add_argument("--before", help="another build of the portal (a copy of quorin-tv-timing) to "
+                        "run beside it as the program 'before', to measure a change side by side")
+    parser.add_argument("--portal-env", action="append", default=[], metavar="NAME=VALUE",
+                        help="an environment variable for the portal only (QTWEBENGINE_CHROMIUM_FLAGS=..., say)")
+    parser.add_argument("--cdp-port", type=int, default=0, help="DevTools port (default: the bench port + 7)")
+    args = parser.parse_args()
+    args.portal_env = dict(item.split("=", 1) for item in args.portal_env)
+    programs = [p for p in args.programs.split(",") if p]
+    if "before" in programs and not args.before:
+        parser.error("the program 'before' needs --before PATH")
+    for program in programs:
+        if program not in NAMES:
+            parser.error(f"unknown program {program}")
+    sizes = [s for s in args.sizes.split(",") if s]
+    for size in sizes:
+        if size not in SIZES:
+            parser.error(f"unknown size {size}")
+    if "chromium" in programs and not shutil.which("chromium"):
+        print("playback.py: chromium is not installed (bench/setup.sh); leaving it out", file=sys.stderr)
+        programs.remove("chromium")
+
+    build = benchlib.Build(args.build)
+    cdp_port = args.cdp_port or build.port + 7
+    channels = {size: make_channel(build, size) for size in sizes}
+    xvfb = benchlib.Xvfb()
+    try:
+        if args.soak:
+            site = benchlib.Site(build.site, build.port, channel=channels[sizes[0]])
+            try:
+                print(f"{sizes[0]} channel, site stand-in on 127.0.0.1:{build.port}, Xvfb {xvfb.display}, "
+                      f"{os.cpu_count()} cores")
+                soak(build, xvfb, args, cdp_port)
+            finally:
+                site.stop()
+            return 0
+        print(f"site stand-in on 127.0.0.1:{build.port}, Xvfb {xvfb.display} (software GL), "
+              f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}; {args.runs} runs each, interleaved; "
+              f"{args.measure:g} s measured after {args.warmup:g} s from the start")
+        for size in sizes:
+            site = benchlib.Site(build.site, build.port, channel=channels[size])
+            results = collections.defaultdict(list)
+            try:
+                for run in range(args.runs):
+                    for kind in programs:
+                        result = measure(kind, build, xvfb, cdp_port, args.warmup, args.measure, args)
+                        results[kind].append(result)
+                        print(f"  {size} {kind} run {run + 1}: CPU {result['cpu']:.3f} s/s, "
+                              f"{result['fps'] or 0:.1f} fps decoded, {result['dropped']} dropped, video "
+                              f"{result['size']} advanced {result['advance'] or 0:.1f} s, PSS {result['pss']:.0f} MiB, "
+                              f"play(): {result['play']}, load {os.getloadavg()[0]:.2f}", file=sys.stderr)
+                        time.sleep(1)
+            finally:
+                site.stop()
+            report(size, programs, results, args.runs)
+    finally:
+        xvfb.close()
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except benchlib.BenchError as error:
+        print(f"playback.py: {error}", file=sys.stderr)
+        sys.exit(1)
