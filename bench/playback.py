@@ -33,6 +33,7 @@ Usage: /usr/bin/python3 bench/playback.py [--build DIR] [--sizes 720p25,1080p50]
 import argparse
 import collections
 import os
+import signal
 import shutil
 import statistics
 import subprocess
@@ -97,7 +98,7 @@ class Player:
             env.update(HOME=self.temp, XDG_RUNTIME_DIR=runtime,
                        QTWEBENGINE_REMOTE_DEBUGGING=f"127.0.0.1:{cdp_port}")
             if kind == "portal":
-                command = [build.timing]
+                command = [options.portal or build.timing]
                 env.update(options.portal_env)
             elif kind == "before":
                 command = [options.before]
@@ -141,6 +142,15 @@ class Player:
         shutil.rmtree(self.temp, ignore_errors=True)
 
 
+def start_perf(pid, folder, kind):
+    """perf record of every process of the tree, call graphs, for the measured window."""
+    os.makedirs(folder, exist_ok=True)
+    pids = ",".join(str(p) for p in benchlib.process_tree(pid))
+    output = os.path.join(folder, f"perf-{kind}.data")
+    return subprocess.Popen(["perf", "record", "-q", "-F", "499", "-g", "-o", output, "-p", pids],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 def measure(kind, build, xvfb, cdp_port, warmup, window, options):
     player = Player(kind, build, xvfb, cdp_port, options)
     try:
@@ -148,9 +158,13 @@ def measure(kind, build, xvfb, cdp_port, warmup, window, options):
         pss0, anon0, _ = benchlib.tree_memory(player.process.pid)
         quality0 = player.quality()
         threads0 = benchlib.tree_threads_cpu_ms(player.process.pid)
+        perf = start_perf(player.process.pid, options.perf, kind) if options.perf else None
         cpu0, t0 = benchlib.tree_cpu_ms(player.process.pid), time.monotonic()
         time.sleep(window)
         cpu1, t1 = benchlib.tree_cpu_ms(player.process.pid), time.monotonic()
+        if perf:
+            perf.send_signal(signal.SIGINT)
+            perf.wait(30)
         threads1 = benchlib.tree_threads_cpu_ms(player.process.pid)
         quality1 = player.quality()
         pss1, anon1, processes = benchlib.tree_memory(player.process.pid)
@@ -286,10 +300,13 @@ def main():
     parser.add_argument("--soak", type=float, default=0, help="minutes of soak instead (portal and Chromium)")
     parser.add_argument("--every", type=float, default=5.0, help="minutes between soak readings")
     parser.add_argument("--soak-first", type=float, default=0.5, help="minute of the first soak reading")
+    parser.add_argument("--portal", help="run this copy of quorin-tv-timing as the portal (default: the build's)")
     parser.add_argument("--before", help="another build of the portal (a copy of quorin-tv-timing) to "
                         "run beside it as the program 'before', to measure a change side by side")
     parser.add_argument("--portal-env", action="append", default=[], metavar="NAME=VALUE",
                         help="an environment variable for the portal only (QTWEBENGINE_CHROMIUM_FLAGS=..., say)")
+    parser.add_argument("--perf", metavar="FOLDER",
+                        help="record the window with perf (perf-KIND.data in FOLDER; read with perf report -i)")
     parser.add_argument("--cdp-port", type=int, default=0, help="DevTools port (default: the bench port + 7)")
     args = parser.parse_args()
     args.portal_env = dict(item.split("=", 1) for item in args.portal_env)

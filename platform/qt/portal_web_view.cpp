@@ -22,6 +22,7 @@
 #include <functional>
 
 #include "platform/qt/heard_page.h"
+#include "platform/qt/page_lifecycle.h"
 #include "platform/qt/page_media.h"
 
 namespace quorin {
@@ -189,6 +190,7 @@ PortalWebView::PortalWebView(QWidget* parent) : QWebEngineView(parent) {
     setPage(page);
     setContextMenuPolicy(Qt::DefaultContextMenu);  // our menu, see contextMenuEvent
     HeardPage::forWindow(window())->addPage(page);
+    PageLifecycle::forWindow(window())->addPage(page);
 
     connect(page, &QWebEnginePage::fullScreenRequested, this,
             [this](QWebEngineFullScreenRequest request) {

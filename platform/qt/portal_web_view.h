@@ -38,7 +38,7 @@ void UseWebProfile(QWebEngineProfile* profile);
 // page may go full screen until Esc or until it leaves by itself, and then the view is back in
 // its place. A renderer that crashes or is killed is reloaded, a few times at most. Media start
 // without a gesture, but not before the view is first shown, and only the page its window's
-// HeardPage picks is heard.
+// HeardPage picks is heard. A page out of view that is not heard is frozen (PageLifecycle).
 class PortalWebView : public QWebEngineView {
     Q_OBJECT
   public:

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/qt/heard_page.h"
+#include "platform/qt/page_lifecycle.h"
 #include "platform/qt/page_media.h"
 #include "platform/qt/portal_web_view.h"
 #include "tests/media/media_testing.h"
@@ -140,6 +141,67 @@ TEST_F(MediaTest, OnlyThePickedPageIsHeard) {
     }
 }
 
+using State = QWebEnginePage::LifecycleState;
+
+// Pages out of view that nobody hears are frozen: the programme guide, never shown, and a
+// second channel held until its tab is first opened. The channel in view stays Active, and it
+// stays so when the user goes to read the guide, because it is heard: its sound and picture go
+// on all the while, and it is still playing, with sound, when the user comes back.
+TEST_F(MediaTest, HiddenSilentPagesAreFrozenTheHeardChannelPlaysOn) {
+    const auto state = [&](int tab) { return views[tab]->page()->lifecycleState(); };
+    const auto freezeDeadline = static_cast<int>(PageLifecycle::kFreezeAfter.count()) + 10000;
+    ASSERT_TRUE(Load(0, "/LIve.Asp"));
+    ASSERT_TRUE(Load(1, "/LIve.Asp"));
+    ASSERT_TRUE(Load(2, "/"));
+    ASSERT_TRUE(WaitForPlaying(0));
+    EXPECT_TRUE(WaitUntil([&] { return state(1) == State::Frozen; }, freezeDeadline));
+    EXPECT_TRUE(WaitUntil([&] { return state(2) == State::Frozen; }, freezeDeadline));
+    EXPECT_EQ(state(0), State::Active);
+
+    ShowTab(2);
+    EXPECT_TRUE(WaitUntil([&] { return state(2) == State::Active; }, 5000));
+    // Longer than the freezing delay: the channel, out of view, is still Active, heard, and
+    // its time runs on.
+    const double before = VideoOf(0).currentTime;
+    QTest::qWait(static_cast<int>(PageLifecycle::kFreezeAfter.count()) + 2000);
+    EXPECT_EQ(state(0), State::Active);
+    EXPECT_FALSE(views[0]->page()->isAudioMuted());
+    EXPECT_TRUE(views[0]->page()->recentlyAudible());
+    const Video hidden = VideoOf(0);
+    EXPECT_FALSE(hidden.paused);
+    EXPECT_GT(hidden.currentTime, before + 3) << "from " << before;
+
+    ShowTab(0);
+    EXPECT_TRUE(WaitForPlaying(0)) << "paused: " << VideoOf(0).paused;
+    EXPECT_FALSE(views[0]->page()->isAudioMuted());
+    EXPECT_TRUE(views[0]->page()->recentlyAudible());
+    EXPECT_TRUE(WaitUntil([&] { return state(2) == State::Frozen; }, freezeDeadline));
+}
+
+// A frozen page comes back Active as soon as it is shown, and what it held while it was never
+// shown (the autoplaying channel) starts then, with sound: nothing waits on a script of ours
+// that could not run while the page was frozen.
+TEST_F(MediaTest, FrozenPageWakesWhenShown) {
+    const auto freezeDeadline = static_cast<int>(PageLifecycle::kFreezeAfter.count()) + 10000;
+    ASSERT_TRUE(Load(1, "/LIve.Asp"));
+    ASSERT_TRUE(WaitUntil([&] { return views[1]->page()->lifecycleState() == State::Frozen; },
+                          freezeDeadline));
+    ShowTab(1);
+    EXPECT_TRUE(
+        WaitUntil([&] { return views[1]->page()->lifecycleState() == State::Active; }, 5000));
+    EXPECT_TRUE(WaitForPlaying(1)) << "paused: " << VideoOf(1).paused;
+    EXPECT_FALSE(VideoOf(1).muted);
+    EXPECT_TRUE(WaitUntil([&] { return views[1]->page()->recentlyAudible(); }, 10000));
+}
+
+// The desktop's media controls act on a page's media through these.
+TEST_F(MediaTest, PageMediaActions) {
+    const auto query = [](QWebEnginePage* page) {
+        auto state = std::make_shared<std::optional<PageMediaState>>();
+        QueryPageMedia(page, [state](PageMediaState answer) { *state = answer; });
+        WaitUntil([&] { return state->has_value(); }, 10000);
+        return state->value_or(PageMediaState{PageMediaState::Playback::Stopped, -1});
+    };
 // The desktop's media controls and the stalled channel's watch see and drive a page's media
 // through its PageMedia: in the page itself, or in a frame of another origin.
 class PageMediaBridge : public MediaTest, public ::testing::WithParamInterface<const char*> {};

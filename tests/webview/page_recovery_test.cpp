@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/desktop/network_reachability.h"
+#include "platform/qt/page_lifecycle.h"
 #include "platform/qt/page_recovery.h"
 #include "platform/qt/portal_web_view.h"
 #include "platform/qt/retry_timer.h"
@@ -190,6 +191,28 @@ TEST_F(PageRecoveryTest, RetryNowLoadsAtOnce) {
     EXPECT_EQ(NoticeText(), QStringLiteral("正在重新连接……"));
     EXPECT_TRUE(WaitUntil([&] { return Ended(Info::LoadSucceededStatus); }));
     EXPECT_FALSE(NoticeShown());
+}
+
+// A page out of view is frozen while it waits (nothing of it runs), and still comes back
+// when the network does.
+TEST_F(PageRecoveryTest, FrozenPageOutOfViewComesBack) {
+    SiteServer server;
+    server.SetAllFaults(Fault::ServerError);
+    ASSERT_NO_FATAL_FAILURE(StartSite(server));
+    view->hide();
+    view->load(Page(server, "/gg.htm"));
+    ASSERT_TRUE(WaitUntil([&] { return Ended(Info::LoadFailedStatus); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return view->page()->lifecycleState() == QWebEnginePage::LifecycleState::Frozen; },
+        static_cast<int>(PageLifecycle::kFreezeAfter.count()) + 10000));
+    // The first tries (after 2 s, 4 s, ...) may have come and failed meanwhile.
+    const int failed = Requests(server, "/gg.htm");
+    server.SetAllFaults(Fault::None);
+    reachability.report(false);
+    reachability.report(true);
+    EXPECT_TRUE(WaitUntil([&] { return Ended(Info::LoadSucceededStatus); }, 20000));
+    EXPECT_GT(Requests(server, "/gg.htm"), failed);
+    EXPECT_FALSE(recovery->notice()->isVisibleTo(&holder));
 }
 
 // A page that loaded stays as it is, whatever the network does.
