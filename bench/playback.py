@@ -22,8 +22,9 @@ The programs run in turn, interleaved (portal, bare, Chromium, portal, ...), RUN
 per size; medians (min-max). The CPU of every thread of the last run is printed by process
 kind and thread name.
 
---soak MINUTES runs the portal and Chromium at the same time on the first size and reads the
-PSS of each tree every EVERY minutes (and the frames decoded, to show both still play).
+--soak MINUTES runs the portal and Chromium (and 'before', if asked) at the same time on the
+first size and reads the PSS of each tree every EVERY minutes (and the frames decoded, to show
+they still play).
 
 Usage: /usr/bin/python3 bench/playback.py [--build DIR] [--sizes 720p25,1080p50] [--runs N]
        [--programs portal,bare,chromium] [--soak MINUTES [--every MINUTES]]
@@ -142,6 +143,17 @@ class Player:
         shutil.rmtree(self.temp, ignore_errors=True)
 
 
+def processes_cpu_ms(pid):
+    """{pid: (kind, CPU ms so far)} for the tree."""
+    clock = os.sysconf("SC_CLK_TCK")
+    result = {}
+    for member in benchlib.process_tree(pid):
+        fields = benchlib.stat_fields(member)
+        if fields:
+            result[member] = (benchlib.process_kind(member), (int(fields[11]) + int(fields[12])) * 1000.0 / clock)
+    return result
+
+
 def start_perf(pid, folder, kind):
     """perf record of every process of the tree, call graphs, for the measured window."""
     os.makedirs(folder, exist_ok=True)
@@ -158,6 +170,7 @@ def measure(kind, build, xvfb, cdp_port, warmup, window, options):
         pss0, anon0, _ = benchlib.tree_memory(player.process.pid)
         quality0 = player.quality()
         threads0 = benchlib.tree_threads_cpu_ms(player.process.pid)
+        processes0 = processes_cpu_ms(player.process.pid)
         perf = start_perf(player.process.pid, options.perf, kind) if options.perf else None
         cpu0, t0 = benchlib.tree_cpu_ms(player.process.pid), time.monotonic()
         time.sleep(window)
@@ -166,6 +179,7 @@ def measure(kind, build, xvfb, cdp_port, warmup, window, options):
             perf.send_signal(signal.SIGINT)
             perf.wait(30)
         threads1 = benchlib.tree_threads_cpu_ms(player.process.pid)
+        processes1 = processes_cpu_ms(player.process.pid)
         quality1 = player.quality()
         pss1, anon1, processes = benchlib.tree_memory(player.process.pid)
     finally:
@@ -174,6 +188,8 @@ def measure(kind, build, xvfb, cdp_port, warmup, window, options):
     result = {"cpu": (cpu1 - cpu0) / 1000.0 / seconds, "pss0": pss0 / 1024, "pss": pss1 / 1024,
               "anon": anon1 / 1024, "processes": len(processes), "play": player.play_answer,
               "fps": None, "dropped": None, "size": None, "advance": None,
+              "processes_cpu": sorted(((kind, (ms - processes0.get(pid, (kind, 0.0))[1]) / 1000.0 / seconds)
+                                       for pid, (kind, ms) in processes1.items()), key=lambda item: -item[1]),
               "threads": {key: (threads1[key] - threads0.get(key, 0.0)) / 1000.0 / seconds
                           for key in threads1}}
     if quality0 and quality1:
@@ -234,13 +250,15 @@ def report(size, programs, results, runs):
             by_process[process] += value
         print(f"  {NAMES[kind]} (video {last['size']}, play(): {last['play']}): "
               + "; ".join(f"{p} {v:.3f}" for p, v in sorted(by_process.items(), key=lambda i: -i[1]) if v >= 0.001))
+        renderers = [v for k, v in last["processes_cpu"] if k.endswith("renderer")]
+        print(f"    each renderer: " + ", ".join(f"{v:.3f}" for v in renderers))
         top = sorted(last["threads"].items(), key=lambda i: -i[1])[:14]
         print("    " + "; ".join(f"{p}/{t} {v:.3f}" for (p, t), v in top if v >= 0.001))
 
 
 def soak(build, xvfb, args, cdp_port):
     """Portal and Chromium side by side for args.soak minutes; a PSS row every args.every."""
-    kinds = [k for k in ("portal", "chromium") if k in args.programs.split(",")]
+    kinds = [k for k in ("portal", "before", "chromium") if k in args.programs.split(",")]
     players = {}
     try:
         for offset, kind in enumerate(kinds):
