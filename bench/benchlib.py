@@ -431,15 +431,21 @@ def fmt_ms(value):
     return "-" if value is None else f"{value:.0f} ms"
 
 
-def median_cell(values, spread=True, unit=""):
+def median(values):
+    """The median of the values that are there (None for a missing figure), or None."""
+    present = [v for v in values if v is not None]
+    return statistics.median(present) if present else None
+
+
+def median_cell(values, spread=True, unit="", digits=0):
     """'median (min-max)' of the values that are there; '-' when none are, '(n of m)' when
     some runs lacked the figure."""
     present = [v for v in values if v is not None]
     if not present:
         return "-"
-    cell = f"{statistics.median(present):.0f}{unit}"
+    cell = f"{statistics.median(present):.{digits}f}{unit}"
     if spread and len(present) > 1:
-        cell += f" ({min(present):.0f}-{max(present):.0f})"
+        cell += f" ({min(present):.{digits}f}-{max(present):.{digits}f})"
     if len(present) < len(values):
         cell += f" [{len(present)} of {len(values)}]"
     return cell

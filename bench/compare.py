@@ -142,11 +142,6 @@ def run_once(kind, build, xvfb, site, settle, cdp_port, devtools=True):
     return result
 
 
-def median(values):
-    present = [v for v in values if v is not None]
-    return statistics.median(present) if present else None
-
-
 def ratio(a, b):
     return f"{a / b:.2f}x" if a is not None and b else "-"
 
@@ -217,7 +212,7 @@ def main():
                           "CPU ms", "PSS MiB", "anon PSS MiB", "processes"], rows)
 
     def med(kind, key):
-        return median([r[key] for r in results[kind]]) if kind in results else None
+        return benchlib.median([r[key] for r in results[kind]]) if kind in results else None
 
     print()
     if "portal" in results and "bare" in results:

@@ -200,37 +200,21 @@ def measure(kind, build, xvfb, cdp_port, warmup, window, options):
     return result
 
 
-def cell(values, digits):
-    present = [v for v in values if v is not None]
-    if not present:
-        return "-"
-    text = f"{statistics.median(present):.{digits}f}"
-    if len(present) > 1:
-        text += f" ({min(present):.{digits}f}-{max(present):.{digits}f})"
-    if len(present) < len(values):
-        text += f" [{len(present)} of {len(values)}]"
-    return text
-
-
-def median(values):
-    present = [v for v in values if v is not None]
-    return statistics.median(present) if present else None
-
-
 def report(size, programs, results, runs):
     print()
     print(f"{size}: medians (min-max) of {runs} runs; load average {os.getloadavg()[0]:.2f} at the end")
     rows = []
     for kind in programs:
         runs_of = results[kind]
-        rows.append([NAMES[kind], cell([r["cpu"] for r in runs_of], 3), cell([r["fps"] for r in runs_of], 1),
-                     cell([r["dropped"] for r in runs_of], 0), cell([r["pss0"] for r in runs_of], 0),
-                     cell([r["pss"] for r in runs_of], 0), cell([r["anon"] for r in runs_of], 0),
-                     f"{statistics.median(r['processes'] for r in runs_of):.0f}"])
+        rows.append([NAMES[kind]] + [
+            benchlib.median_cell([r[key] for r in runs_of], digits=digits)
+            for key, digits in (("cpu", 3), ("fps", 1), ("dropped", 0), ("pss0", 0), ("pss", 0), ("anon", 0))
+        ] + [f"{statistics.median(r['processes'] for r in runs_of):.0f}"])
     benchlib.print_table(["program", "CPU s/s", "decoded fps", "dropped", "PSS MiB at start",
                           "PSS MiB at end", "anon PSS MiB", "processes"], rows)
     if "portal" in results and "chromium" in results:
-        portal, chromium = median([r["cpu"] for r in results["portal"]]), median([r["cpu"] for r in results["chromium"]])
+        portal = benchlib.median([r["cpu"] for r in results["portal"]])
+        chromium = benchlib.median([r["cpu"] for r in results["chromium"]])
         if portal is not None and chromium:
             met = portal / chromium <= GOAL_CPU_VS_CHROMIUM
             print(f"portal / Chromium, CPU: {portal / chromium:.2f}x (goal <= {GOAL_CPU_VS_CHROMIUM:.2f}x: "
@@ -238,7 +222,8 @@ def report(size, programs, results, runs):
         dropped = [sum(r["dropped"] or 0 for r in results[k]) for k in ("portal", "chromium")]
         print(f"dropped frames over all runs: portal {dropped[0]}, Chromium {dropped[1]}")
     if "portal" in results and "bare" in results:
-        portal, bare = median([r["cpu"] for r in results["portal"]]), median([r["cpu"] for r in results["bare"]])
+        portal = benchlib.median([r["cpu"] for r in results["portal"]])
+        bare = benchlib.median([r["cpu"] for r in results["bare"]])
         if portal is not None and bare:
             print(f"portal / bare, CPU: {portal / bare:.2f}x (no goal)")
     print()
@@ -254,6 +239,14 @@ def report(size, programs, results, runs):
         print(f"    each renderer: " + ", ".join(f"{v:.3f}" for v in renderers))
         top = sorted(last["threads"].items(), key=lambda i: -i[1])[:14]
         print("    " + "; ".join(f"{p}/{t} {v:.3f}" for (p, t), v in top if v >= 0.001))
+
+
+def slope(series, column):
+    """Least-squares slope of series[i][column] against series[i][0] (per minute)."""
+    xs = [r[0] for r in series]
+    ys = [r[column] for r in series]
+    mx, my = statistics.mean(xs), statistics.mean(ys)
+    return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
 
 
 def soak(build, xvfb, args, cdp_port):
@@ -301,6 +294,10 @@ def soak(build, xvfb, args, cdp_port):
                     hours = (last[0] - at5[0]) / 60
                     line += (f", from 5 to {last[0]:g} min {last[1] - at5[1]:+.0f} MiB = "
                              f"{(last[1] - at5[1]) / hours:+.0f} MiB per hour (anon {(last[2] - at5[2]) / hours:+.0f})")
+            later = [r for r in series if r[0] >= 5]
+            if len(later) >= 3:
+                line += (f"; least-squares slope from 5 min: PSS {slope(later, 1) * 60:+.0f} MiB per hour, "
+                         f"anon {slope(later, 2) * 60:+.0f}")
             print(line)
     finally:
         for player in players.values():
