@@ -194,14 +194,6 @@ TEST_F(MediaTest, FrozenPageWakesWhenShown) {
     EXPECT_TRUE(WaitUntil([&] { return views[1]->page()->recentlyAudible(); }, 10000));
 }
 
-// The desktop's media controls act on a page's media through these.
-TEST_F(MediaTest, PageMediaActions) {
-    const auto query = [](QWebEnginePage* page) {
-        auto state = std::make_shared<std::optional<PageMediaState>>();
-        QueryPageMedia(page, [state](PageMediaState answer) { *state = answer; });
-        WaitUntil([&] { return state->has_value(); }, 10000);
-        return state->value_or(PageMediaState{PageMediaState::Playback::Stopped, -1});
-    };
 // The desktop's media controls and the stalled channel's watch see and drive a page's media
 // through its PageMedia: in the page itself, or in a frame of another origin.
 class PageMediaBridge : public MediaTest, public ::testing::WithParamInterface<const char*> {};
