@@ -83,6 +83,8 @@ struct WindowDefinition {
     // The button a close request from the desktop (Alt+F4, the task bar, Esc in a dialog)
     // stands for: the window is closed only the way that button would close it.
     std::string_view closeControl{};
+    // The button that pops up the window's menu: a keyboard user's menu key stands for it.
+    std::string_view menuControl{};
 };
 
 using Handler = void (*)(UiHost&);

@@ -75,6 +75,7 @@ constexpr WindowDefinition kMainWindow{
     .id = WindowId::Main, .name = "MainWindow", .left = 50, .top = 50, .width = 698, .height = 498,
     .title = "Quorin网络电视4", .background = "main_background.bmp", .icon = "quorin.ico",
     .controls = kControls, .menu = kMenu, .closeControl = main_window::kCloseButton,
+    .menuControl = main_window::kMenuButton,
 };
 // clang-format on
 

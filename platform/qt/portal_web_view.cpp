@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
@@ -22,6 +23,7 @@
 #include <functional>
 
 #include "platform/qt/heard_page.h"
+#include "platform/qt/page_keys.h"
 #include "platform/qt/page_lifecycle.h"
 #include "platform/qt/page_media.h"
 
@@ -179,6 +181,17 @@ class FullScreenWindow final : public QWidget {
         leave_();
     }
 
+    // The page's unhandled keys reach this window, the view's parent now. Esc leaves (a page
+    // in the engine's own full screen handles it itself); the portal's keys are the owner's.
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+            leave_();
+        else if (parentWidget())
+            QCoreApplication::sendEvent(parentWidget(), event);
+        else
+            QWidget::keyPressEvent(event);
+    }
+
   private:
     std::function<void()> leave_;
 };
@@ -217,9 +230,17 @@ void PortalWebView::contextMenuEvent(QContextMenuEvent* event) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("webViewMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(pageAction(QWebEnginePage::Back));
-    menu->addAction(pageAction(QWebEnginePage::Forward));
-    menu->addAction(pageAction(QWebEnginePage::Reload));
+    // Moving about shows its keys beside the engine's (translated) texts.
+    const auto keyed = [&](QWebEnginePage::WebAction webAction, PageKeyAction key) {
+        QAction* action = pageAction(webAction);
+        QAction* entry = menu->addAction(action->text() + u'\t' +
+                                         ShownKey(key).toString(QKeySequence::NativeText));
+        entry->setEnabled(action->isEnabled());
+        connect(entry, &QAction::triggered, action, &QAction::trigger);
+    };
+    keyed(QWebEnginePage::Back, PageKeyAction::Back);
+    keyed(QWebEnginePage::Forward, PageKeyAction::Forward);
+    keyed(QWebEnginePage::Reload, PageKeyAction::Reload);
     menu->addSeparator();
     const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
     if (request && request->isContentEditable()) {
@@ -230,7 +251,22 @@ void PortalWebView::contextMenuEvent(QContextMenuEvent* event) {
     } else {
         menu->addAction(pageAction(QWebEnginePage::Copy));
     }
+    if (openProgramMenu_) {
+        menu->addSeparator();
+        QAction* program = menu->addAction(programMenuText_);
+        program->setObjectName(QStringLiteral("programMenuEntry"));
+        // Once this menu has closed: the program's menu opens in its own place.
+        connect(program, &QAction::triggered, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { openProgramMenu_(); }, Qt::QueuedConnection);
+        });
+    }
     menu->popup(event->globalPos());
+}
+
+void PortalWebView::setProgramMenuEntry(QString text, std::function<void()> open) {
+    programMenuText_ = std::move(text);
+    openProgramMenu_ = std::move(open);
 }
 
 void PortalWebView::enterFullScreen() {

@@ -9,6 +9,7 @@
 class QWebEngineProfile;
 #include <chrono>
 #include <deque>
+#include <functional>
 
 namespace quorin {
 
@@ -47,6 +48,13 @@ class PortalWebView : public QWebEngineView {
 
     // The top-level window showing the view full screen, or null when it is in its place.
     QWidget* fullScreenWindow() const { return fullScreenWindow_; }
+    // Shows the view alone on the screen (as a page's own full-screen request does), or back
+    // in its place. Keys the page leaves unhandled there go on to the window it came from.
+    void enterFullScreen();
+    void leaveFullScreen();
+
+    // The context menu gains an entry `text` that calls `open` (the program's own menu).
+    void setProgramMenuEntry(QString text, std::function<void()> open);
 
     // A renderer that ends abnormally is reloaded after kReloadDelay, at most kMaxReloads times
     // within kReloadWindow; after that the view stays empty until something loads it again.
@@ -58,8 +66,6 @@ class PortalWebView : public QWebEngineView {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
-    void enterFullScreen();
-    void leaveFullScreen();
     void recoverFromCrash();
 
     // Where the view lives while it is not full screen.
@@ -72,6 +78,8 @@ class PortalWebView : public QWebEngineView {
     QPointer<QWidget> fullScreenWindow_;
     Home home_;
     std::deque<std::chrono::steady_clock::time_point> reloads_;
+    QString programMenuText_;
+    std::function<void()> openProgramMenu_;
 };
 
 }  // namespace quorin

@@ -18,6 +18,7 @@
 #include "platform/process/process_life.h"
 #include "platform/qt/controls/controls.h"
 #include "platform/qt/gbk.h"
+#include "platform/qt/portal_keys.h"
 #include "platform/qt/retry_timer.h"
 #include "platform/qt/url.h"
 
@@ -236,6 +237,7 @@ void QtUiHost::LoadWindow(const WindowDefinition& definition) {
     OpenWindow& record = windows_[definition.id];
     record.widget = window;
     buildMenus(definition, record);
+    attachKeys(definition, window);
     // Centred on the screen: the stored position suits no particular screen, and a
     // centred window is where a person looks first.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -277,7 +279,36 @@ void QtUiHost::MinimizeWindow(WindowId window) {
 }
 
 void QtUiHost::PopupMenu(WindowId window, std::string_view topLevelItem) {
-    if (QMenu* popup = menu(window, topLevelItem)) popup->popup(QCursor::pos());
+    QMenu* popup = menu(window, topLevelItem);
+    if (!popup) return;
+    // A keyboard user's pointer may be anywhere: the menu drops from its button.
+    if (menuButtonPressedByKey_) {
+        popup->popup(
+            menuButtonPressedByKey_->mapToGlobal(QPoint(0, menuButtonPressedByKey_->height())));
+        return;
+    }
+    popup->popup(QCursor::pos());
+}
+
+void QtUiHost::attachKeys(const WindowDefinition& definition, SkinWindow* window) {
+    auto* tabs = window->findChild<SkinTabControl*>();
+    if (!tabs) return;
+    QPointer<QWidget> button = definition.menuControl.empty()
+                                   ? nullptr
+                                   : window->findChild<QWidget*>(Name(definition.menuControl));
+    std::function<void()> openMenu;
+    if (button) {
+        // The menu key stands for a click on the menu button: the program does what that
+        // click does, and its menu opens at the button.
+        openMenu = [this, id = definition.id, source = std::string(definition.menuControl),
+                    button] {
+            if (!button) return;
+            menuButtonPressedByKey_ = button;
+            dispatch_(*this, id, source, Event::Clicked);
+            menuButtonPressedByKey_ = nullptr;
+        };
+    }
+    new PortalKeys(window, tabs, std::move(openMenu), button ? button->toolTip() : QString());
 }
 
 void QtUiHost::OpenUrlInBrowser(const Text& url) {

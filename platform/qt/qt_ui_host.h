@@ -71,6 +71,8 @@ class QtUiHost : public QObject, public UiHost {
     };
 
     SkinWindow* build(const WindowDefinition& definition, QWidget* parent);
+    // The portal's keys, on a window whose body is a tab control of pages.
+    void attachKeys(const WindowDefinition& definition, SkinWindow* window);
     void buildMenus(const WindowDefinition& definition, OpenWindow& record);
     void dispatchLater(WindowId window, std::string source, Event event);
     void setTextNow(WindowId window, const QString& control, const QString& text);
@@ -83,6 +85,8 @@ class QtUiHost : public QObject, public UiHost {
     std::map<WindowId, OpenWindow> windows_;
     std::mutex pendingMutex_;
     std::vector<PendingText> pendingTexts_;
+    // The menu button while the menu key stands for a click on it.
+    QPointer<QWidget> menuButtonPressedByKey_;
 };
 
 }  // namespace quorin

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -350,8 +351,11 @@ TEST_F(PortalWebViewTest, ContextMenuOffersNothingThatSaves) {
             [&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
             10000));
         const QList<QAction*> actions = menu->actions();
-        EXPECT_TRUE(actions.contains(view->pageAction(QWebEnginePage::Reload)));
-        EXPECT_TRUE(actions.contains(view->pageAction(QWebEnginePage::Back)));
+        // Moving about is offered under the engine's names, with the keys beside them.
+        for (QWebEnginePage::WebAction wanted : {QWebEnginePage::Reload, QWebEnginePage::Back})
+            EXPECT_TRUE(std::any_of(actions.begin(), actions.end(), [&](QAction* action) {
+                return action->text().startsWith(view->pageAction(wanted)->text() + u'\t');
+            })) << wanted;
         for (QWebEnginePage::WebAction action : forbidden)
             EXPECT_FALSE(actions.contains(view->pageAction(action))) << action;
         for (QAction* action : actions)

@@ -1,0 +1,182 @@
+// SPDX-License-Identifier: MIT
+#include "platform/qt/portal_keys.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QTabBar>
+#include <QWebEnginePage>
+#include <QWheelEvent>
+
+#include "platform/qt/portal_web_view.h"
+#include "platform/qt/skin_widgets.h"
+
+namespace quorin {
+namespace {
+
+// One notch of a mouse wheel; touchpads send fractions of it.
+constexpr int kWheelNotch = 120;
+
+PortalWebView* ViewAround(QObject* object) {
+    for (; object; object = object->parent())
+        if (auto* view = qobject_cast<PortalWebView*>(object)) return view;
+    return nullptr;
+}
+
+}  // namespace
+
+PortalKeys::PortalKeys(QWidget* window, SkinTabControl* tabs, std::function<void()> openProgramMenu,
+                       QString programMenuText)
+    : QObject(window), window_(window), tabs_(tabs), openProgramMenu_(std::move(openProgramMenu)) {
+    // A click on the window outside the pages (the title strip, the status strip, a tab)
+    // takes the focus out of the page it was in.
+    window->setFocusPolicy(Qt::ClickFocus);
+    window->installEventFilter(this);
+    // The tab bar would take Alt+Left and Alt+Right as its own arrows.
+    tabs->tabBar()->installEventFilter(this);
+    for (int i = 0; i < tabs->tabBar()->count(); ++i) {
+        for (PortalWebView* view : tabs->page(i)->findChildren<PortalWebView*>()) {
+            views_.emplace_back(view);
+            watchView(view);
+            if (openProgramMenu_) view->setProgramMenuEntry(programMenuText, openProgramMenu_);
+        }
+    }
+}
+
+void PortalKeys::watchView(PortalWebView* view) {
+    // The page's surface is a child of the view, made (and remade) by the engine; wheel
+    // events go to it.
+    view->installEventFilter(this);
+    for (QWidget* child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->installEventFilter(this);
+}
+
+PortalWebView* PortalKeys::viewInSight() const {
+    for (const QPointer<PortalWebView>& view : views_)
+        if (view && view->fullScreenWindow()) return view;
+    if (!tabs_) return nullptr;
+    QWidget* page = tabs_->page(tabs_->tabBar()->currentIndex());
+    return page ? page->findChild<PortalWebView*>() : nullptr;
+}
+
+QWebEnginePage* PortalKeys::pageHeard() const {
+    PortalWebView* view = viewInSight();
+    return view ? view->page() : nullptr;
+}
+
+KeyPlace PortalKeys::placeOfFocus() const {
+    return ViewAround(QApplication::focusWidget()) ? KeyPlace::InPage : KeyPlace::OutsidePages;
+}
+
+void PortalKeys::zoom(PortalWebView* view, int direction) {
+    view->setZoomFactor(StepZoom(view->zoomFactor(), direction));
+}
+
+bool PortalKeys::perform(PageKeyCommand command) {
+    PortalWebView* view = viewInSight();
+    const auto goTo = [&](int page) {
+        QTabBar* bar = tabs_->tabBar();
+        if (page < 0 || page >= bar->count()) return false;
+        // Another page comes into sight: one shown full screen goes back to its place.
+        if (view && view->fullScreenWindow()) {
+            view->leaveFullScreen();
+            view->triggerPageAction(QWebEnginePage::ExitFullScreen);
+        }
+        bar->setCurrentIndex(page);
+        return true;
+    };
+    const auto onPage = [&](QWebEnginePage::WebAction action) {
+        if (!view) return false;
+        view->triggerPageAction(action);
+        return true;
+    };
+    if (!tabs_) return false;
+    const int count = tabs_->tabBar()->count();
+    const int current = tabs_->tabBar()->currentIndex();
+    switch (command.action) {
+        case PageKeyAction::None:
+            return false;
+        case PageKeyAction::Reload:
+            return onPage(QWebEnginePage::Reload);
+        case PageKeyAction::ReloadBypassingCache:
+            return onPage(QWebEnginePage::ReloadAndBypassCache);
+        case PageKeyAction::NextPage:
+            return count > 0 && goTo((current + 1) % count);
+        case PageKeyAction::PreviousPage:
+            return count > 0 && goTo((current + count - 1) % count);
+        case PageKeyAction::GoToPage:
+            return goTo(command.page);
+        case PageKeyAction::ZoomIn:
+        case PageKeyAction::ZoomOut:
+        case PageKeyAction::ZoomReset:
+            if (!view) return false;
+            zoom(view, command.action == PageKeyAction::ZoomIn    ? 1
+                       : command.action == PageKeyAction::ZoomOut ? -1
+                                                                  : 0);
+            return true;
+        case PageKeyAction::Back:
+            return onPage(QWebEnginePage::Back);
+        case PageKeyAction::Forward:
+            return onPage(QWebEnginePage::Forward);
+        case PageKeyAction::FullScreen:
+            if (!view) return false;
+            if (view->fullScreenWindow()) {
+                view->leaveFullScreen();
+                view->triggerPageAction(QWebEnginePage::ExitFullScreen);
+            } else {
+                view->enterFullScreen();
+            }
+            return true;
+        case PageKeyAction::ToggleSound: {
+            QWebEnginePage* page = pageHeard();
+            if (!page) return false;
+            page->setAudioMuted(!page->isAudioMuted());
+            return true;
+        }
+        case PageKeyAction::ProgramMenu:
+            if (!openProgramMenu_) return false;
+            openProgramMenu_();
+            return true;
+    }
+    return false;
+}
+
+bool PortalKeys::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            if (watched != window_ && (!tabs_ || watched != tabs_->tabBar())) break;
+            auto* key = static_cast<QKeyEvent*>(event);
+            const PageKeyCommand command = PageKeyFor(key->key(), key->modifiers(), placeOfFocus());
+            if (command.action == PageKeyAction::None) break;
+            // A key of the portal is taken even when it had nothing to do (no page to go
+            // back to): the tab bar must not read Alt+Left as its own Left.
+            perform(command);
+            event->accept();
+            return true;
+        }
+        case QEvent::ChildAdded:
+            if (auto* view = qobject_cast<PortalWebView*>(watched)) {
+                QObject* child = static_cast<QChildEvent*>(event)->child();
+                if (child->isWidgetType() && child->parent() == view)
+                    child->installEventFilter(this);
+            }
+            break;
+        case QEvent::Wheel: {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            PortalWebView* view = ViewAround(watched);
+            if (!view || wheel->modifiers() != Qt::ControlModifier) break;
+            // Taken before the page: the engine would zoom by itself in steps of its own,
+            // beyond the portal's range, without a word to the program.
+            wheelRest_ += wheel->angleDelta().y();
+            for (; wheelRest_ >= kWheelNotch; wheelRest_ -= kWheelNotch) zoom(view, 1);
+            for (; wheelRest_ <= -kWheelNotch; wheelRest_ += kWheelNotch) zoom(view, -1);
+            event->accept();
+            return true;
+        }
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quorin

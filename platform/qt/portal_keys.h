@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+#include "platform/qt/page_keys.h"
+
+class QWebEnginePage;
+
+namespace quorin {
+
+class PortalWebView;
+class SkinTabControl;
+
+// The keys of PageKeyFor on a window whose body is a tab control of web views. A key acts
+// when it reaches the window unhandled: from a page only once the page has left it (the engine
+// hands such keys back to the view's parent, and they climb to the window), from the tab bar
+// and the title strip at once. Ctrl+wheel over a page zooms like Ctrl++ and Ctrl+-.
+//
+// Clicking the window outside the pages takes the focus out of the page, so the menu key
+// there opens the program's menu. Nothing is kept: zoom starts at 100 % in every new view.
+class PortalKeys : public QObject {
+    Q_OBJECT
+  public:
+    // `openProgramMenu` pops up the program's menu for a keyboard user; without it the
+    // menu keys do nothing outside the pages and the pages' menus have no entry for it.
+    // `programMenuText` names that entry.
+    PortalKeys(QWidget* window, SkinTabControl* tabs, std::function<void()> openProgramMenu,
+               QString programMenuText);
+
+    // The view whose page is in sight: the full-screen one, else the current tab's.
+    PortalWebView* viewInSight() const;
+    // The page Ctrl+M silences.
+    QWebEnginePage* pageHeard() const;
+    // Carries out a command as a key would; false when it did nothing.
+    bool perform(PageKeyCommand command);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void watchView(PortalWebView* view);
+    KeyPlace placeOfFocus() const;
+    void zoom(PortalWebView* view, int direction);
+
+    QPointer<QWidget> window_;
+    QPointer<SkinTabControl> tabs_;
+    std::function<void()> openProgramMenu_;
+    std::vector<QPointer<PortalWebView>> views_;  // the views of the tabs, wherever shown
+    int wheelRest_ = 0;                           // Ctrl+wheel turned short of a notch
+};
+
+}  // namespace quorin
