@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QWebEnginePage>
+#include <QWheelEvent>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -395,6 +397,39 @@ TEST_F(PortalKeysTest, MenuKeysInAPageOpenItsMenuWithTheProgramMenuInIt) {
     EXPECT_TRUE(WaitUntil([&] { return !menu->isVisible(); }, 5000));
 }
 
+// Ctrl+wheel over a page zooms it by the same steps as the keys, within the same range; the
+// wheel without Ctrl is the page's.
+TEST_F(PortalKeysTest, CtrlWheelZoomsThePageWithinItsRange) {
+    PortalWebView* view = InSight();
+    ASSERT_TRUE(Focus(Place::Page));
+    ASSERT_TRUE(Drawn(view));
+    const auto turn = [&](int notches, Qt::KeyboardModifiers modifiers) {
+        QWidget* surface = view->focusProxy();
+        const QPointF inside(surface->width() / 2.0, surface->height() / 2.0);
+        for (int i = 0; i < std::abs(notches); ++i) {
+            QWheelEvent wheel(inside, surface->mapToGlobal(inside), QPoint(),
+                              QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton, modifiers,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(surface, &wheel);
+        }
+    };
+    struct Case {
+        int notches;
+        double zoom;
+    };
+    for (const Case& c :
+         {Case{1, 1.1}, Case{1, 1.25}, Case{-3, 0.9}, Case{20, 2.0}, Case{-30, 0.5}}) {
+        SCOPED_TRACE(::testing::Message() << c.notches << " notches to " << c.zoom);
+        turn(c.notches, kCtrl);
+        EXPECT_TRUE(WaitUntil([&] { return qFuzzyCompare(view->zoomFactor(), c.zoom); }, 5000))
+            << view->zoomFactor();
+    }
+    view->setZoomFactor(1.0);
+    turn(3, kNone);
+    WaitUntil([] { return false; }, 500);  // room for a zoom, which must not come
+    EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.0);
+}
+
 // A text field that takes the keys keeps them: the page sees each one and the portal does
 // nothing with it.
 TEST_F(PortalKeysTest, APageThatTakesAKeyKeepsIt) {
@@ -422,6 +457,7 @@ TEST_F(PortalKeysTest, APageThatTakesAKeyKeepsIt) {
     ASSERT_TRUE(typed) << "the field never took a key";
     ASSERT_TRUE(Eval(view, U("window.taken = []; true")).toBool());
     QSignalSpy loads(view, &QWebEngineView::loadStarted);
+    const bool mutedBefore = view->page()->isAudioMuted();
     struct Key {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
@@ -469,7 +505,7 @@ TEST_F(PortalKeysTest, APageThatTakesAKeyKeepsIt) {
     EXPECT_EQ(view->url().path(), U("/gg.htm"));
     EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.0);
     EXPECT_EQ(view->fullScreenWindow(), nullptr);
-    EXPECT_FALSE(view->page()->isAudioMuted());
+    EXPECT_EQ(view->page()->isAudioMuted(), mutedBefore);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_FALSE(Popup()->isVisible());
 }
