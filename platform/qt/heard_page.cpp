@@ -21,6 +21,13 @@ int PickHeardPage(int shown, int left, int before, std::span<const bool> audible
     return exists(shown) ? shown : -1;
 }
 
+std::vector<bool> MutedPages(std::size_t pages, int heard, bool soundOff) {
+    std::vector<bool> muted(pages, true);
+    if (!soundOff && heard >= 0 && static_cast<std::size_t>(heard) < pages)
+        muted[static_cast<std::size_t>(heard)] = false;
+    return muted;
+}
+
 HeardPage* HeardPage::forWindow(QWidget* window) {
     if (auto* existing = window->findChild<HeardPage*>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
@@ -44,6 +51,12 @@ void HeardPage::addPage(QWebEnginePage* page) {
 
 QWebEnginePage* HeardPage::heardPage() const {
     return heard_;
+}
+
+void HeardPage::setSoundOff(bool off) {
+    if (soundOff_ == off) return;
+    soundOff_ = off;
+    update();
 }
 
 void HeardPage::visibilityChanged(QWebEnginePage* page, bool visible) {
@@ -71,10 +84,9 @@ void HeardPage::update() {
     for (std::size_t i = 0; i < pages_.size(); ++i) audible[i] = pages_[i]->recentlyAudible();
     const int heard = PickHeardPage(indexOf(shown_), indexOf(left_), indexOf(heard_),
                                     std::span<const bool>(audible.get(), pages_.size()));
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-        const bool muted = static_cast<int>(i) != heard;
-        if (pages_[i]->isAudioMuted() != muted) pages_[i]->setAudioMuted(muted);
-    }
+    const std::vector<bool> muted = MutedPages(pages_.size(), heard, soundOff_);
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i]->isAudioMuted() != muted[i]) pages_[i]->setAudioMuted(muted[i]);
     QWebEnginePage* now = heard >= 0 ? pages_[static_cast<std::size_t>(heard)].data() : nullptr;
     if (now != heard_) {
         heard_ = now;

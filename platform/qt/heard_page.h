@@ -22,10 +22,16 @@ namespace quorin {
 // plays sound (muted or not).
 int PickHeardPage(int shown, int left, int before, std::span<const bool> audible);
 
+// Which of `pages` pages are muted once `heard` is picked: every page but the heard one, and
+// all of them while the window's sound is off.
+std::vector<bool> MutedPages(std::size_t pages, int heard, bool soundOff);
+
 // Applies PickHeardPage to the pages of one window: every page but the heard one is muted
 // (QWebEnginePage::setAudioMuted, whatever the page does with its own elements), and the
 // choice is made again whenever a page starts or stops sounding or another page comes into
 // view. A page is in view while it is visible (its view is shown, its window not minimised).
+// The window's sound can be turned off: then every page is muted, and the page picked is heard
+// again once it is turned back on.
 class HeardPage : public QObject {
     Q_OBJECT
   public:
@@ -39,6 +45,11 @@ class HeardPage : public QObject {
     // The page being heard; null before any page was in view or played.
     QWebEnginePage* heardPage() const;
 
+    // The window's sound off (every page muted, whichever is picked) or back on. The page heard
+    // is still picked meanwhile: the desktop's media controls act on it.
+    void setSoundOff(bool off);
+    bool soundOff() const { return soundOff_; }
+
   Q_SIGNALS:
     void heardPageChanged(QWebEnginePage* page);
 
@@ -51,6 +62,7 @@ class HeardPage : public QObject {
     QPointer<QWebEnginePage> shown_;
     QPointer<QWebEnginePage> left_;
     QPointer<QWebEnginePage> heard_;
+    bool soundOff_ = false;
 };
 
 }  // namespace quorin

@@ -22,7 +22,7 @@ enum class PageKeyAction {
     Back,       // in the page in view's history
     Forward,
     FullScreen,   // the page in view alone on the screen, or back in its place
-    ToggleSound,  // the page being heard: sound off, or on again
+    ToggleSound,  // the window's sound (the page being heard): off, or on again
     ProgramMenu,  // the program's popup menu, at its drop-down button
 };
 

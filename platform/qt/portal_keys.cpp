@@ -8,6 +8,7 @@
 #include <QWebEnginePage>
 #include <QWheelEvent>
 
+#include "platform/qt/heard_page.h"
 #include "platform/qt/portal_web_view.h"
 #include "platform/qt/skin_widgets.h"
 
@@ -57,11 +58,6 @@ PortalWebView* PortalKeys::viewInSight() const {
     if (!tabs_) return nullptr;
     QWidget* page = tabs_->page(tabs_->tabBar()->currentIndex());
     return page ? page->findChild<PortalWebView*>() : nullptr;
-}
-
-QWebEnginePage* PortalKeys::pageHeard() const {
-    PortalWebView* view = viewInSight();
-    return view ? view->page() : nullptr;
 }
 
 KeyPlace PortalKeys::placeOfFocus() const {
@@ -128,9 +124,11 @@ bool PortalKeys::perform(PageKeyCommand command) {
             }
             return true;
         case PageKeyAction::ToggleSound: {
-            QWebEnginePage* page = pageHeard();
-            if (!page) return false;
-            page->setAudioMuted(!page->isAudioMuted());
+            // The window's sound as a whole: muting the page heard alone would last only until
+            // HeardPage picks again (another page shown, a page starting to play).
+            if (!window_) return false;
+            HeardPage* heard = HeardPage::forWindow(window_);
+            heard->setSoundOff(!heard->soundOff());
             return true;
         }
         case PageKeyAction::ProgramMenu:

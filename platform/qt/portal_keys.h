@@ -8,8 +8,6 @@
 
 #include "platform/qt/page_keys.h"
 
-class QWebEnginePage;
-
 namespace quorin {
 
 class PortalWebView;
@@ -33,8 +31,6 @@ class PortalKeys : public QObject {
 
     // The view whose page is in sight: the full-screen one, else the current tab's.
     PortalWebView* viewInSight() const;
-    // The page Ctrl+M silences.
-    QWebEnginePage* pageHeard() const;
     // Carries out a command as a key would; false when it did nothing.
     bool perform(PageKeyCommand command);
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/qt/heard_page.h"
 #include "platform/qt/portal_web_view.h"
 #include "tests/dialogs/dialogs_testing.h"
 
@@ -86,6 +87,8 @@ document.getElementById('field').addEventListener('keydown', function (event) {
 // The cases below reach into the fixture, so its helpers are public.
 class PortalKeysTest : public PortalTest {
   public:
+    using PortalTest::portal;
+
     void SetUp() override {
         site.SetBody("/other.htm", kOtherPage, "text/html");
         PortalTest::SetUp();
@@ -290,15 +293,31 @@ const std::vector<KeyCase>& Cases() {
                  return AssertionFailure() << "the view is not back in its page";
              return AssertionSuccess();
          }},
-        // Ctrl+M twice: sound off, then on again.
+        // Ctrl+M: the window's sound off, and it stays off while another page comes into
+        // view (the page heard is picked again then); a second Ctrl+M brings the page heard
+        // back, and that one only.
         {"Ctrl+M", Qt::Key_M, kCtrl, 0, &Nothing,
-         [](PortalKeysTest& test, PortalWebView* view) -> AssertionResult {
-             if (!WaitUntil([&] { return view->page()->isAudioMuted(); }, 5000))
-                 return AssertionFailure() << "the page is not muted";
+         [](PortalKeysTest& test, PortalWebView*) -> AssertionResult {
+             const QList<PortalWebView*> views = test.portal->findChildren<PortalWebView*>();
+             HeardPage* heard = HeardPage::forWindow(test.portal);
+             const auto heardAlone = [&](QWebEnginePage* page) {
+                 for (PortalWebView* view : views)
+                     if (view->page()->isAudioMuted() != (view->page() != page)) return false;
+                 return true;
+             };
+             if (!WaitUntil([&] { return heardAlone(nullptr); }, 5000))
+                 return AssertionFailure() << "a page is still heard";
+             test.tabs->tabBar()->setCurrentIndex(1);
+             PortalWebView* other = test.InSight();
+             if (!WaitUntil([&] { return other->page()->isVisible(); }, 5000))
+                 return AssertionFailure() << "the second page did not come into view";
+             if (!heardAlone(nullptr))
+                 return AssertionFailure() << "another page in view brought the sound back";
              if (!test.Focus(test.place)) return AssertionFailure() << "no focus for Ctrl+M";
              Press(Qt::Key_M, kCtrl);
-             if (!WaitUntil([&] { return !view->page()->isAudioMuted(); }, 5000))
-                 return AssertionFailure() << "a second Ctrl+M left the page muted";
+             if (!WaitUntil([&] { return heard->heardPage() && heardAlone(heard->heardPage()); },
+                            5000))
+                 return AssertionFailure() << "a second Ctrl+M did not bring the page heard back";
              return AssertionSuccess();
          }},
     };
@@ -382,6 +401,13 @@ TEST_F(PortalKeysTest, MenuKeysInAPageOpenItsMenuWithTheProgramMenuInIt) {
     ASSERT_TRUE(WaitUntil(
         [&] { return (pageMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); },
         10000));
+    // Moving about reads in Chinese, as the engine's translations have it, with its keys.
+    QStringList texts;
+    for (QAction* action : pageMenu->actions())
+        if (!action->isSeparator()) texts << action->text();
+    ASSERT_GE(texts.size(), 3) << texts.join(u'|').toStdString();
+    EXPECT_EQ(texts.mid(0, 3),
+              (QStringList{U("后退\tAlt+左方向"), U("前进\tAlt+右方向"), U("重新加载\tF5")}));
     QAction* entry = pageMenu->findChild<QAction*>(U("programMenuEntry"));
     if (!entry)
         for (QAction* action : pageMenu->actions())
@@ -506,6 +532,7 @@ TEST_F(PortalKeysTest, APageThatTakesAKeyKeepsIt) {
     EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.0);
     EXPECT_EQ(view->fullScreenWindow(), nullptr);
     EXPECT_EQ(view->page()->isAudioMuted(), mutedBefore);
+    EXPECT_FALSE(HeardPage::forWindow(portal)->soundOff());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_FALSE(Popup()->isVisible());
 }

@@ -47,5 +47,28 @@ TEST(PickHeardPage, Table) {
     }
 }
 
+// With the window's sound on, the page heard alone is unmuted; with it off, none is.
+TEST(MutedPages, Table) {
+    struct MutedCase {
+        const char* name;
+        std::size_t pages;
+        int heard;
+        bool soundOff;
+        std::vector<bool> muted;
+    };
+    const MutedCase cases[] = {
+        {"sound on: all but the heard page", 3, 1, false, {true, false, true}},
+        {"sound on, the first page heard", 3, 0, false, {false, true, true}},
+        {"sound off: the heard page too", 3, 1, true, {true, true, true}},
+        {"sound on, nothing heard", 3, -1, false, {true, true, true}},
+        {"sound on, heard page gone", 2, 2, false, {true, true}},
+        {"one page, sound off", 1, 0, true, {true}},
+        {"one page, sound on", 1, 0, false, {false}},
+        {"no pages", 0, -1, true, {}},
+    };
+    for (const MutedCase& c : cases)
+        EXPECT_EQ(MutedPages(c.pages, c.heard, c.soundOff), c.muted) << c.name;
+}
+
 }  // namespace
 }  // namespace quorin

@@ -141,6 +141,57 @@ TEST_F(MediaTest, OnlyThePickedPageIsHeard) {
     }
 }
 
+// The window's sound off: every page is muted while the rule goes on picking the page heard
+// (another channel shown, the guide shown); back on, the page picked meanwhile is heard.
+TEST_F(MediaTest, SoundOffMutesEveryPageUntilItIsBackOn) {
+    ASSERT_TRUE(Load(0, "/LIve.Asp"));
+    ASSERT_TRUE(Load(1, "/LIve.Asp"));
+    ASSERT_TRUE(Load(2, "/"));
+    ASSERT_TRUE(WaitForPlaying(0));
+    HeardPage* heard = HeardPage::forWindow(window.get());
+    ASSERT_TRUE(WaitUntil([&] { return heard->heardPage() == views[0]->page(); }, 10000));
+    const auto muted = [&] {
+        std::string flags;
+        for (PortalWebView* view : views) flags += view->page()->isAudioMuted() ? '1' : '0';
+        return flags;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return muted() == "011"; }, 10000)) << muted();
+
+    heard->setSoundOff(true);
+    EXPECT_TRUE(heard->soundOff());
+    EXPECT_EQ(muted(), "111");
+
+    struct Step {
+        const char* what;
+        int show;
+        int heard;
+    };
+    const Step steps[] = {
+        {"the second channel in view, playing too", 1, 1},
+        {"the guide in view, the second channel left playing", 2, 1},
+    };
+    for (const Step& step : steps) {
+        ShowTab(step.show);
+        if (step.show == 1) {
+            ASSERT_TRUE(WaitForPlaying(1)) << step.what;
+        }
+        // Once the page heard is picked again, the choice has been applied to every page.
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                return views[step.show]->page()->isVisible() &&
+                       heard->heardPage() == views[step.heard]->page();
+            },
+            10000))
+            << step.what;
+        EXPECT_EQ(muted(), "111") << step.what;
+        EXPECT_FALSE(VideoOf(0).paused) << step.what;  // silent, not stopped
+    }
+
+    heard->setSoundOff(false);
+    EXPECT_EQ(muted(), "101");
+    EXPECT_FALSE(VideoOf(1).paused);
+}
+
 using State = QWebEnginePage::LifecycleState;
 
 // Pages out of view that nobody hears are frozen: the programme guide, never shown, and a
