@@ -18,8 +18,9 @@ class SkinTabControl;
 // hands such keys back to the view's parent, and they climb to the window), from the tab bar
 // and the title strip at once. Ctrl+wheel over a page zooms like Ctrl++ and Ctrl+-.
 //
-// Clicking the window outside the pages takes the focus out of the page, so the menu key
-// there opens the program's menu. Nothing is kept: zoom starts at 100 % in every new view.
+// A click in a page puts the focus in it; clicking the window outside the pages takes the
+// focus out of the page, so the menu key there opens the program's menu. Nothing is kept: zoom
+// starts at 100 % in every new view.
 class PortalKeys : public QObject {
     Q_OBJECT
   public:

@@ -4,8 +4,8 @@
 # test port, the keyboard driven with xdotool. The program gets a home and a runtime folder of
 # its own.
 #   keys_e2e.sh PORTAL SITE PORT
-# F5 makes the site see the live page requested again; after Ctrl+Tab, F5 asks for the
-# programme guide again, the second page, which is then the one in view.
+# F5 in the live page makes the site see it requested again; after Ctrl+Tab on the title
+# strip, F5 asks for the programme guide again, the second page, which is then the one in view.
 set -uo pipefail
 
 portal_bin=$1 site_bin=$2 port=$3
@@ -66,18 +66,22 @@ more_requests "$live" 30 0 || fail "the live page was never requested"
 more_requests "$guide" 30 0 || fail "the programme guide was never requested"
 sleep 2  # the pages finish loading; a key now is a person's, not the start's
 
-# Focus on the title strip, between the title and the buttons: the window's own surface.
+# A click in the live page, below its channel list, where nothing is to be clicked: the
+# pointer and the focus in the page, as a person watching.
 xdotool windowactivate --sync "$main" 2>/dev/null
 eval "$(xdotool getwindowgeometry --shell "$main")"
-xdotool mousemove --sync $(( X + 440 )) $(( Y + 10 )) click 1
+xdotool mousemove --sync $(( X + 600 )) $(( Y + 455 )) click 1
 sleep 0.5
 
 before=$(requests "$live")
 guide_before=$(requests "$guide")
 xdotool key F5
-more_requests "$live" 15 "$before" || fail "F5: the live page was not requested again"
+more_requests "$live" 15 "$before" || fail "F5 in the page: the live page was not requested again"
 
+# Then on the title strip, between the title and the buttons: the window's own surface.
 sleep 1
+xdotool mousemove --sync $(( X + 440 )) $(( Y + 10 )) click 1
+sleep 0.5
 before=$(requests "$live")
 xdotool key ctrl+Tab
 sleep 1

@@ -108,18 +108,21 @@ class PortalKeysTest : public PortalTest {
         return tabs->page(tabs->tabBar()->currentIndex())->findChild<PortalWebView*>();
     }
 
-    // Puts the focus where a person would: a click in the page, Tab to the tab bar (whose
+    // Puts the focus where a person would: a click in the page (at `inPage`, by default near
+    // its top left corner, where no page of the site has a link), Tab to the tab bar (whose
     // focus policy takes no clicks), a click on the title strip.
-    AssertionResult Focus(Place where) {
+    AssertionResult Focus(Place where, QPoint inPage = QPoint(2, 2)) {
         PortalWebView* view = InSight();
-        portal->activateWindow();
-        if (!QTest::qWaitForWindowActive(portal)) return AssertionFailure() << "inactive window";
+        QWidget* top = view->window();
+        top->activateWindow();
+        if (!QTest::qWaitForWindowActive(top)) return AssertionFailure() << "inactive window";
         switch (where) {
             case Place::Page:
-                view->setFocus(Qt::MouseFocusReason);
+                QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, inPage);
                 if (!WaitUntil([&] { return QApplication::focusWidget() == view->focusProxy(); },
                                5000))
-                    return AssertionFailure() << "the page took no focus";
+                    return AssertionFailure() << "a click in the page left the focus in "
+                                              << QApplication::focusWidget();
                 // The engine hands the focus on to the page's document a moment later.
                 if (!WaitUntil([&] { return Eval(view, U("document.hasFocus()")).toBool(); },
                                10000))
@@ -465,7 +468,14 @@ TEST_F(PortalKeysTest, APageThatTakesAKeyKeepsIt) {
     ASSERT_TRUE(LoadInSight(U("/other.htm")));  // so that Alt+Left has somewhere to go
     ASSERT_TRUE(LoadInSight(U("/gg.htm")));
     ASSERT_TRUE(Loaded(view));
-    ASSERT_TRUE(Focus(Place::Page));
+    // A click in the field, as a person types into it.
+    const QVariantList field =
+        Eval(view,
+             U("(function () { var r = document.getElementById('field')"
+               ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()"))
+            .toList();
+    ASSERT_EQ(field.size(), 2);
+    ASSERT_TRUE(Focus(Place::Page, QPoint(field[0].toInt(), field[1].toInt())));
     ASSERT_TRUE(WaitUntil(
         [&] { return Eval(view, U("document.activeElement.id")).toString() == U("field"); }, 5000));
     ASSERT_TRUE(Drawn(view));
