@@ -78,10 +78,7 @@ bool PortalKeys::perform(PageKeyCommand command) {
         QTabBar* bar = tabs_->tabBar();
         if (page < 0 || page >= bar->count()) return false;
         // Another page comes into sight: one shown full screen goes back to its place.
-        if (view && view->fullScreenWindow()) {
-            view->leaveFullScreen();
-            view->triggerPageAction(QWebEnginePage::ExitFullScreen);
-        }
+        if (view && view->fullScreenWindow()) view->exitFullScreen();
         bar->setCurrentIndex(page);
         return true;
     };
@@ -120,12 +117,10 @@ bool PortalKeys::perform(PageKeyCommand command) {
             return onPage(QWebEnginePage::Forward);
         case PageKeyAction::FullScreen:
             if (!view) return false;
-            if (view->fullScreenWindow()) {
-                view->leaveFullScreen();
-                view->triggerPageAction(QWebEnginePage::ExitFullScreen);
-            } else {
+            if (view->fullScreenWindow())
+                view->exitFullScreen();
+            else
                 view->enterFullScreen();
-            }
             return true;
         case PageKeyAction::ToggleSound: {
             // The window's sound as a whole: muting the page heard alone would last only until

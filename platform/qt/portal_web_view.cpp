@@ -285,11 +285,7 @@ void PortalWebView::enterFullScreen() {
     }
 
     auto* fullScreen = new FullScreenWindow(owner, [view = QPointer<PortalWebView>(this)] {
-        if (!view) return;
-        view->leaveFullScreen();
-        // The page learns that it is no longer full screen; its request to leave finds the
-        // view already home.
-        view->triggerPageAction(QWebEnginePage::ExitFullScreen);
+        if (view) view->exitFullScreen();
     });
     fullScreenWindow_ = fullScreen;
     fullScreen->layout()->addWidget(this);
@@ -298,6 +294,13 @@ void PortalWebView::enterFullScreen() {
     fullScreen->showFullScreen();
     fullScreen->activateWindow();
     setFocus();
+}
+
+void PortalWebView::exitFullScreen() {
+    leaveFullScreen();
+    // The page learns that it is no longer full screen; its request to leave finds the view
+    // already home.
+    triggerPageAction(QWebEnginePage::ExitFullScreen);
 }
 
 void PortalWebView::leaveFullScreen() {

@@ -48,10 +48,12 @@ class PortalWebView : public QWebEngineView {
 
     // The top-level window showing the view full screen, or null when it is in its place.
     QWidget* fullScreenWindow() const { return fullScreenWindow_; }
-    // Shows the view alone on the screen (as a page's own full-screen request does), or back
-    // in its place. Keys the page leaves unhandled there go on to the window it came from.
+    // Shows the view alone on the screen (as a page's own full-screen request does). Keys the
+    // page leaves unhandled there go on to the window it came from.
     void enterFullScreen();
-    void leaveFullScreen();
+    // Puts the view back in its place, as Esc does, and tells the page it is no longer full
+    // screen.
+    void exitFullScreen();
 
     // The context menu gains an entry `text` that calls `open` (the program's own menu).
     void setProgramMenuEntry(QString text, std::function<void()> open);
@@ -66,6 +68,7 @@ class PortalWebView : public QWebEngineView {
     void contextMenuEvent(QContextMenuEvent* event) override;
 
   private:
+    void leaveFullScreen();
     void recoverFromCrash();
 
     // Where the view lives while it is not full screen.
