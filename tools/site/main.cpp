@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -20,7 +22,7 @@ namespace {
 void Usage(std::FILE* to) {
     std::fputs(
         "usage: quorin-site [--bind ADDRESS] [--port PORT] [--fault FAULT[=KEY]]...\n"
-        "                   [--set-cookie COOKIE] [--channel FOLDER]\n"
+        "                   [--set-cookie COOKIE] [--channel FOLDER] [--page KEY=FILE]...\n"
         "  --bind ADDRESS     address to listen on (default 127.0.0.1)\n"
         "  --port PORT        port to listen on, 0 for any free one (default 18080)\n"
         "  --fault FAULT      misbehave on every request: hang, drip, reset, huge, not-found,\n"
@@ -30,6 +32,7 @@ void Usage(std::FILE* to) {
         "                     'login=alice; Max-Age=86400; Path=/'\n"
         "  --channel FOLDER   serve the live channel from FOLDER (made by make_channel.sh)\n"
         "                     instead of the one the build made; its player script stays\n"
+        "  --page KEY=FILE    answer KEY (e.g. /gg.htm) with FILE's bytes as an HTML page\n"
         "Each request is logged on standard error with its Host, Accept-Language and Cookie.\n",
         to);
 }
@@ -55,6 +58,13 @@ bool ParseFault(std::string_view name, quorin::site::Fault& fault) {
     return false;
 }
 
+bool ReadFile(const std::string& path, std::string& bytes) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return false;
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return !file.bad();
+}
+
 bool ParsePort(const std::string& text, int& port) {
     try {
         std::size_t used = 0;
@@ -76,6 +86,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, quorin::site::Fault>> faultsByKey;
     std::string setCookie;
     std::string channelFolder;
+    std::vector<std::pair<std::string, std::string>> pages;  // key, file's bytes
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -83,10 +94,18 @@ int main(int argc, char** argv) {
             return 0;
         }
         if ((arg == "--bind" || arg == "--port" || arg == "--fault" || arg == "--set-cookie" ||
-             arg == "--channel") &&
+             arg == "--channel" || arg == "--page") &&
             i + 1 < argc) {
             const std::string value = argv[++i];
-            if (arg == "--set-cookie") {
+            if (arg == "--page") {
+                const std::size_t equals = value.find('=');
+                std::string bytes;
+                if (equals == std::string::npos || !ReadFile(value.substr(equals + 1), bytes)) {
+                    std::fprintf(stderr, "quorin-site: bad page '%s'\n", value.c_str());
+                    return 2;
+                }
+                pages.emplace_back(value.substr(0, equals), std::move(bytes));
+            } else if (arg == "--set-cookie") {
                 setCookie = value;
             } else if (arg == "--channel") {
                 channelFolder = value;
@@ -146,6 +165,7 @@ int main(int argc, char** argv) {
         for (quorin::site::ChannelFile& file : files)
             server.SetBody(file.target, std::move(file.bytes), std::move(file.type));
     }
+    for (auto& [key, bytes] : pages) server.SetBody(key, std::move(bytes), "text/html");
     if (!server.Start()) {
         std::fprintf(stderr, "quorin-site: can't listen on %s:%d\n", bind.c_str(), port);
         return 1;
