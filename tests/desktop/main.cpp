@@ -8,9 +8,12 @@
 // The web engine starts as the program starts it: the same switches and translations, so the
 // tests see the language the user sees. Listing the tests must work without a display.
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
+    // Looked for before InitGoogleTest, which takes its own flags out of argv.
+    bool listing = false;
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
+        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+    ::testing::InitGoogleTest(&argc, argv);
+    if (listing) return RUN_ALL_TESTS();
     quorin::PrepareWebEngine();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
