@@ -127,6 +127,9 @@ class PortalKeysTest : public PortalTest {
                 if (!WaitUntil([&] { return Eval(view, U("document.hasFocus()")).toBool(); },
                                10000))
                     return AssertionFailure() << "the page's document has no focus";
+                // After a zoom the engine drops input until the page shows again: Shift alone,
+                // which means nothing to the page or the portal, goes until the page sees it.
+                if (!InputReaches(view)) return AssertionFailure() << "the page takes no keys";
                 break;
             case Place::TabBar:
                 tabs->tabBar()->setFocus(Qt::TabFocusReason);
@@ -148,6 +151,19 @@ class PortalKeysTest : public PortalTest {
             }
         }
         return AssertionSuccess();
+    }
+
+    static bool InputReaches(PortalWebView* view) {
+        Eval(view, U("window.shiftSeen = false; if (!window.shiftWatched) {"
+                     " window.shiftWatched = true; addEventListener('keydown', function (e) {"
+                     " if (e.key === 'Shift') window.shiftSeen = true; }, true); } true"));
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            QTest::keyClick(view->focusProxy(), Qt::Key_Shift);
+            if (WaitUntil([&] { return Eval(view, U("window.shiftSeen")).toBool(); }, 500))
+                return true;
+        }
+        return false;
     }
 
     AssertionResult LoadInSight(const QString& path) {
