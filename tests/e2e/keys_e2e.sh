@@ -13,14 +13,7 @@
 set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
-work=$(mktemp -d)
-started=()
-cleanup() {
-    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/own_session.sh"
 fail() {
     echo "FAIL: $*"
     echo "--- portal output"; tail -n 30 "$work/portal.log" 2>/dev/null
@@ -47,7 +40,7 @@ more_requests() {
 
 # The announcements page (the fourth) is, in the zoom case, a page that tells the site its
 # width in CSS pixels at load and at every change: zoomed in, it is narrower.
-site_args=(--port "$port")
+site_args=()
 if [[ $case_name == zoom-not-kept ]]; then
     cat >"$work/width.htm" <<'HTML'
 <!doctype html>
@@ -60,20 +53,12 @@ report();
 HTML
     site_args+=(--page "/gg.htm=$work/width.htm")
 fi
-"$site_bin" "${site_args[@]}" >"$work/site.out" 2>"$work/site.log" &
-started+=("$!")
-for _ in $(seq 100); do
-    grep -q serving "$work/site.out" 2>/dev/null && break
-    sleep 0.1
-done
-grep -q serving "$work/site.out" || fail "the site stand-in did not start within 10 s"
-
-mkdir -p "$work/home" "$work/runtime"
-chmod 700 "$work/runtime"
+start_site "${site_args[@]}"
+own_home
 portal="" main=""
 # Starts the portal and waits for its window and its first two pages.
 start_portal() {
-    HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" "$portal_bin" >>"$work/portal.log" 2>&1 &
+    "$portal_bin" >>"$work/portal.log" 2>&1 &
     portal=$!
     started+=("$portal")
     main=""

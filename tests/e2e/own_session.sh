@@ -37,9 +37,10 @@ own_session_bus() {
     export DBUS_SESSION_BUS_ADDRESS
 }
 
-# The site stand-in ($site_bin) on the test port ($port); its requests go to site.log.
+# The site stand-in ($site_bin) on the test port ($port), with the arguments given; its
+# requests go to site.log.
 start_site() {
-    "$site_bin" --port "$port" >"$work/site.out" 2>"$work/site.log" &
+    "$site_bin" --port "$port" "$@" >"$work/site.out" 2>"$work/site.log" &
     started+=($!)
     wait_for_line "$work/site.out" 10 serving || fail "the site stand-in did not start (port $port taken?)"
 }
