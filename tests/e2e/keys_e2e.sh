@@ -140,10 +140,11 @@ zoom-not-kept)
     xdotool key ctrl+4
     sleep 1
     last_width_is "$from" "$full" || fail "at the next start the page is zoomed: widths $(widths "$from" | tr '\n' ' '), $full at 100 %"
+    shown=$(widths "$from" | tail -n 1)
     # The width is still read: one step in shows.
     xdotool key ctrl+plus
     last_width_is "$from" "$full" less || fail "Ctrl++ at the next start reached no page"
-    echo "next start: $(widths "$from" | head -n 1) CSS pixels wide, $(widths "$from" | tail -n 1) after Ctrl++"
+    echo "next start: $shown CSS pixels wide once shown, $(widths "$from" | tail -n 1) after Ctrl++"
     ;;
 *)
     fail "unknown case '$case_name'"
