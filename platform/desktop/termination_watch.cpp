@@ -91,7 +91,8 @@ void TerminationWatch::watchBackstop() {
     if (got != 1 || byte == kQuit) return;
     const auto deadline = std::chrono::steady_clock::now() + backstopDelay_;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        // Rounded up: a wait cut to whole milliseconds downwards would end before the deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd quit{gBackstopRead, POLLIN, 0};
