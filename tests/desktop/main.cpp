@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/desktop/web_engine_start.h"
+#include "tests/platform/side_process.h"
 
 // The web engine starts as the program starts it: the same switches and translations, so the
 // tests see the language the user sees. Listing the tests must work without a display.
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
         listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
     ::testing::InitGoogleTest(&argc, argv);
     if (listing) return RUN_ALL_TESTS();
+    quorin::testing::SideProcess display;
+    if (!quorin::testing::UseOwnDisplay(display)) return 1;
     quorin::PrepareWebEngine();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);

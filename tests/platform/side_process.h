@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// A process the tests run beside them (an X server, a session bus): it prints where it can be
+// reached on one line of its standard output once it is ready, and it ends with the tests
+// however they end.
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace quorin::testing {
+
+class SideProcess {
+  public:
+    SideProcess() = default;
+    SideProcess(const SideProcess&) = delete;
+    SideProcess& operator=(const SideProcess&) = delete;
+    ~SideProcess() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+
+    // Starts argv and returns the first line it prints, empty when it could not start.
+    std::string start(std::initializer_list<const char*> command) {
+        std::vector<char*> argv;
+        for (const char* word : command) argv.push_back(const_cast<char*>(word));
+        argv.push_back(nullptr);
+        int out[2];
+        if (pipe(out) != 0) return {};
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            close(out[1]);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        char c = 0;
+        while (pid_ > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        close(out[0]);
+        return line;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// Every test process draws on an X server of its own: tests run side by side, and one that
+// raises a window or takes the keyboard must not take them from another. QUORIN_TEST_DISPLAY=
+// shared keeps the display the tests were started on (to watch them on a desktop). Says so and
+// returns false when no X server could be started.
+inline bool UseOwnDisplay(SideProcess& server) {
+    const char* wanted = std::getenv("QUORIN_TEST_DISPLAY");
+    if (wanted && std::string(wanted) == "shared") return true;
+    const std::string number = server.start(
+        {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (number.empty()) {
+        std::fputs("tests: could not start an X server of their own (is Xvfb installed?)\n",
+                   stderr);
+        return false;
+    }
+    return setenv("DISPLAY", (":" + number).c_str(), 1) == 0;
+}
+
+}  // namespace quorin::testing
