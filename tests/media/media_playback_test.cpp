@@ -284,9 +284,10 @@ TEST_P(PageMediaBridge, SeesAndDrivesThePagesMedia) {
     EXPECT_TRUE(WaitForPlaying(0));
     EXPECT_TRUE(WaitUntil([&] { return media->state().playback == Playback::Playing; }, 10000));
 
-    // A new document has no media until it says so.
+    // A new document has no media until it says so (what the document before it said on its
+    // way out may still come, and the new one's first word puts it right).
     ASSERT_TRUE(Load(0, "/"));
-    EXPECT_EQ(media->state().playback, Playback::Stopped);
+    EXPECT_TRUE(WaitUntil([&] { return media->state().playback == Playback::Stopped; }, 10000));
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, PageMediaBridge, ::testing::Values("/LIve.Asp", "/outer.htm"),
