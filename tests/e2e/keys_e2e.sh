@@ -14,12 +14,6 @@ set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
 source "$(dirname "$0")/own_session.sh"
-fail() {
-    echo "FAIL: $*"
-    echo "--- portal output"; tail -n 30 "$work/portal.log" 2>/dev/null
-    echo "--- site requests"; tail -n 30 "$work/site.log" 2>/dev/null
-    exit 1
-}
 
 [[ -n "${DISPLAY:-}" ]] || fail "no display: run ctest under xvfb-run"
 command -v xdotool >/dev/null || fail "xdotool is not installed"

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the end-to-end scripts that run the program in a session of its own: a work
 # folder, the processes started (ended on exit, with the bus), a HOME and XDG_RUNTIME_DIR of
-# its own, and, when asked, a private session bus. The script defines fail() itself.
+# its own, and, when asked, a private session bus. fail() prints the portal's output and the
+# site's requests; a script that has other logs to show defines its own after sourcing this.
 work=$(mktemp -d)
 started=()
 cleanup() {
@@ -11,6 +12,13 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- portal output"; tail -n 30 "$work/portal.log" 2>/dev/null
+    echo "--- site requests"; tail -n 30 "$work/site.log" 2>/dev/null
+    exit 1
+}
 
 # Waits up to $2 seconds for a line of file $1 matching $3.
 wait_for_line() {

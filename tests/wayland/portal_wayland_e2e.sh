@@ -77,12 +77,17 @@ if not re.search(r"wl_surface@%s\.enter\(wl_output@\d+\)" % surface, log):
     sys.exit("the compositor never put the window on its output")
 PY
 }
-deadline=$((SECONDS + 30))
-until why=$(shown 2>&1); do
-    kill -0 "$portal" 2>/dev/null || fail "the portal ended: $why"
-    ((SECONDS < deadline)) || fail "no window within 30 s: $why"
-    sleep 0.5
-done
+# Runs CHECK until it succeeds while the portal lives, at most SECONDS; what CHECK printed last
+# is left in $why.   settle SECONDS WHAT-IF-NOT CHECK
+settle() {
+    local seconds=$1 failure=$2 deadline=$((SECONDS + $1))
+    until why=$("$3" 2>&1); do
+        kill -0 "$portal" 2>/dev/null || fail "the portal ended: $why"
+        ((SECONDS < deadline)) || fail "$failure within $seconds s: $why"
+        sleep 0.5
+    done
+}
+settle 30 "no window" shown
 echo "window shown: a ${scale}x toplevel of $((698 * scale))x$((498 * scale)) device pixels on the output"
 
 # Every page of the five tabs, and the title, notice and count files the portal reads itself.
@@ -128,12 +133,7 @@ print("channel playing: %d frames decoded in 3 s (%d in all, %d dropped), at %.1
       % (after["decoded"] - before["decoded"], after["decoded"], after["dropped"], after["time"]))
 PY
 }
-deadline=$((SECONDS + 40))
-until why=$(playing 2>&1); do
-    kill -0 "$portal" 2>/dev/null || fail "the portal ended: $why"
-    ((SECONDS < deadline)) || fail "the live channel did not play within 40 s: $why"
-    sleep 1
-done
+settle 40 "the live channel did not play" playing
 echo "$why"
 kill -0 "$portal" 2>/dev/null || fail "the portal ended"
 echo "PASS"
