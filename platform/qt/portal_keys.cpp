@@ -46,9 +46,10 @@ PortalKeys::PortalKeys(QWidget* window, SkinTabControl* tabs, std::function<void
 
 void PortalKeys::watchView(PortalWebView* view) {
     // A click in a page puts the keys there, as in a browser: the page gets them first (its
-    // text fields, its player) and the portal those it leaves. The definitions make every
-    // control of the portal unfocusable but the tab bar.
-    view->setFocusPolicy(Qt::ClickFocus);
+    // text fields, its player) and the portal those it leaves. Tab from the tab bar goes into
+    // the page in view too (the definitions make every control of the portal unfocusable but
+    // the tab bar), and the page hands the focus back when Tab leaves its last field.
+    view->setFocusPolicy(Qt::StrongFocus);
     // The page's surface is a child of the view, made (and remade) by the engine; wheel
     // events go to it.
     view->installEventFilter(this);

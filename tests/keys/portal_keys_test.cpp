@@ -370,6 +370,29 @@ TEST_F(PortalKeysTest, EachKeyActsFromTheTitleStrip) {
     ExpectEveryKeyActsFrom(*this, Place::TitleStrip);
 }
 
+// Tab from the tab bar goes into the page in view, as in a browser, and Tab past the page's
+// last field comes back out to the tab bar.
+TEST_F(PortalKeysTest, TabGoesFromTheTabBarIntoThePageInViewAndOutAgain) {
+    tabs->tabBar()->setCurrentIndex(2);
+    PortalWebView* view = InSight();
+    ASSERT_TRUE(Loaded(view));
+    ASSERT_TRUE(Focus(Place::TabBar));
+    Press(Qt::Key_Tab, kNone);
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == view->focusProxy(); }, 5000))
+        << "the focus is in " << QApplication::focusWidget();
+    EXPECT_TRUE(WaitUntil([&] { return Eval(view, U("document.hasFocus()")).toBool(); }, 10000));
+    const int fields =
+        Eval(view,
+             U("document.querySelectorAll('a[href], input, button, select, textarea').length"))
+            .toInt();
+    for (int i = 0; i <= fields && !tabs->tabBar()->hasFocus(); ++i) {
+        Press(Qt::Key_Tab, kNone);
+        WaitUntil([&] { return tabs->tabBar()->hasFocus(); }, 1000);
+    }
+    EXPECT_TRUE(tabs->tabBar()->hasFocus())
+        << fields << " fields; the focus is in " << QApplication::focusWidget();
+}
+
 // Outside the pages the menu keys drop the program's menu from its button, wherever the
 // pointer is; Esc closes it.
 TEST_F(PortalKeysTest, MenuKeysOutsideThePagesOpenTheProgramMenuAtItsButton) {
