@@ -16,12 +16,41 @@ lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORIN_SANITIZE="$sanitize" \
         -DQUORIN_TEST_SITE_PORT="$port" >/dev/null
     # Which programs hold tests is known only once they are built: ctest names each test program
-    # not built yet <target>_NOT_BUILT. Build those, and only those, so that every test program
-    # is listed and its labels decide.
+    # not built yet <target>_NOT_BUILT. Build those, so that every test program is listed and its
+    # labels decide; but not those the plain build shows to hold only tests this lane leaves out.
+    local skipped=() skip_pattern='^$'
     mapfile -t targets < <(cd "$build" && ctest -N 2>/dev/null | sed -n 's/.*: \(.*\)_NOT_BUILT$/\1/p' | sort -u)
+    mapfile -t skipped < <(left_out_programs "$left_out" | sort -u | comm -12 - <(printf '%s\n' "${targets[@]}"))
+    mapfile -t targets < <(printf '%s\n' "${targets[@]}" | comm -23 - <(printf '%s\n' "${skipped[@]}") | grep .)
+    if ((${#skipped[@]})); then
+        echo "$name: not built, as the plain build shows all their tests left out: ${skipped[*]}"
+        skip_pattern="^($(IFS='|'; echo "${skipped[*]}"))_NOT_BUILT\$"
+    fi
     ((${#targets[@]} == 0)) || cmake --build "$build" --target "${targets[@]}"
     (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --output-on-failure --timeout 300 --label-exclude "$left_out" --no-tests=error)
+        ctest --output-on-failure --timeout 300 --label-exclude "$left_out" \
+        --exclude-regex "$skip_pattern" --no-tests=error)
+}
+
+# The test programs all of whose tests carry a label matching LEFT-OUT, read from the plain
+# build (the test command's), where every program is built and every test has its labels; none
+# when that build is missing or out of date, so that a lane never goes by stale labels.
+left_out_programs() {  # LEFT-OUT
+    local plain=${QUORIN_BUILD_DIR:-$root/build/local}
+    [[ -f $plain/build.ninja ]] || return 0
+    cmake --build "$plain" -- -n 2>/dev/null | grep -q '^ninja: no work to do' || return 0
+    (cd "$plain" && ctest --show-only=json-v1 2>/dev/null) | python3 -c '
+import json, os, re, sys
+left_out = re.compile(sys.argv[1])
+kept, seen = set(), set()
+for test in json.load(sys.stdin)["tests"]:
+    program = os.path.basename(test.get("command", [""])[0])
+    labels = next((p["value"] for p in test.get("properties", []) if p["name"] == "LABELS"), [])
+    seen.add(program)
+    if not any(left_out.search(label) for label in labels):
+        kept.add(program)
+print("\n".join(sorted(seen - kept)))
+' "$1"
 }
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
