@@ -2,9 +2,6 @@
 // The desktop's media controls over the tests' private session bus, called as the desktop
 // calls them: from a connection of their own, through the bus daemon.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -22,6 +19,7 @@
 #include "platform/qt/heard_page.h"
 #include "platform/qt/page_media.h"
 #include "tests/media/media_testing.h"
+#include "tests/platform/side_process.h"
 
 namespace quorin {
 namespace {
@@ -199,35 +197,15 @@ class RefusingBus {
                        .arg(folder_.path())
                        .toUtf8());
         file.close();
-        int out[2];
-        if (pipe(out) != 0) return false;
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            const std::string option = "--config-file=" + config.toStdString();
-            execlp("dbus-daemon", "dbus-daemon", option.c_str(), "--nofork", "--print-address=1",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        char c = 0;
-        while (read(out[0], &c, 1) == 1 && c != '\n') address_ += c;
-        close(out[0]);
-        return pid_ > 0 && !address_.empty();
-    }
-    ~RefusingBus() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        const std::string option = "--config-file=" + config.toStdString();
+        address_ = daemon_.start({"dbus-daemon", option.c_str(), "--nofork", "--print-address=1"});
+        return !address_.empty();
     }
     QString address() const { return QString::fromStdString(address_); }
 
   private:
     QTemporaryDir folder_;
-    pid_t pid_ = -1;
+    quorin::testing::SideProcess daemon_;
     std::string address_;
 };
 
