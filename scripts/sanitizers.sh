@@ -38,7 +38,10 @@ lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels
 left_out_programs() {  # LEFT-OUT
     local plain=${QUORIN_BUILD_DIR:-$root/build/local}
     [[ -f $plain/build.ninja ]] || return 0
-    cmake --build "$plain" -- -n 2>/dev/null | grep -q '^ninja: no work to do' || return 0
+    [[ $(cmake --build "$plain" -- -n 2>/dev/null) == *"ninja: no work to do"* ]] || return 0
+    # Listing rewrites the build's LastTest.log: the test command's log is kept as it was.
+    local log=$plain/Testing/Temporary/LastTest.log
+    [[ -f $log ]] && cp "$log" "$log.kept"
     (cd "$plain" && ctest --show-only=json-v1 2>/dev/null) | python3 -c '
 import json, os, re, sys
 left_out = re.compile(sys.argv[1])
@@ -51,6 +54,7 @@ for test in json.load(sys.stdin)["tests"]:
         kept.add(program)
 print("\n".join(sorted(seen - kept)))
 ' "$1"
+    [[ ! -f $log.kept ]] || mv "$log.kept" "$log"
 }
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
