@@ -1,35 +1,49 @@
 #!/usr/bin/env bash
-# Runs commands as root in a brand-new minimal Debian 12 root holding a clone of this project's
-# current commit, as a newcomer's machine would have it.
+# Runs commands as root in a brand-new minimal Debian root (12 "bookworm" or 13 "trixie") holding
+# a clone of this project's current commit, as a newcomer's machine would have it.
 #
-#   .ci/fresh-root.sh [--net-then-isolated] [--commit REV] COMMAND [COMMAND...]
+#   .ci/fresh-root.sh [--suite bookworm|trixie] [--net-then-isolated] [--commit REV]
+#                     [--with FILE]... COMMAND [COMMAND...]
 #
 # Each COMMAND is a shell command run in the clone's folder (/srv/project/main, with a copy of
 # ../shared beside it when there is one), one after the other; the first that fails ends the run
 # with its status. With --net-then-isolated the first command shares this machine's network (to
 # reach the package mirror) and the others run in a network namespace of their own that has only
 # loopback, so their ports and virtual displays cannot meet anyone else's on a shared machine.
-# --commit clones another commit than HEAD (one a branch or tag reaches).
+# --commit clones another commit than HEAD (one a branch or tag reaches). --suite picks the
+# release (bookworm, the default, or trixie). --with copies FILE into the root's /srv/project/incoming.
 #
-# The base root is made once per machine with debootstrap (minbase) and kept as a tarball in
-# $QUORIN_FRESH_ROOT_CACHE (default /var/cache/quorin-tv/fresh-root); every run unpacks a new copy
-# and removes it afterwards. Downloaded .deb files are kept there too (apt-archives), so a run
-# installs every package afresh without fetching it again. Needs root and Debian's package
+# The base root of each release is made once per machine with debootstrap (minbase) and kept as a
+# tarball in $QUORIN_FRESH_ROOT_CACHE (default /var/cache/quorin-tv/fresh-root); every run unpacks
+# a new copy and removes it afterwards. Downloaded .deb files are kept there too (apt-archives-SUITE),
+# so a run installs every package afresh without fetching it again. Needs root and Debian's package
 # mirror (the one apt on this machine uses). Environment passed into the root: CI, QUORIN_TEST_SITE_PORT,
 # QUORIN_LOCAL_SITE_PORT, QUORIN_SHOT_DELAY; QUORIN_IN_FRESH_ROOT=1 is set there. The clone's out/
-# folder and the last test log are copied to $QUORIN_FRESH_ROOT_KEEP (default build/fresh-root).
+# folder and the last test log are copied to $QUORIN_FRESH_ROOT_KEEP (default build/fresh-root/SUITE).
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 cache=${QUORIN_FRESH_ROOT_CACHE:-/var/cache/quorin-tv/fresh-root}
-isolate=0 revision=HEAD
+isolate=0 revision=HEAD suite=bookworm
+incoming=()
 while [[ ${1:-} == --* ]]; do
     case $1 in
     --net-then-isolated) isolate=1; shift ;;
     --commit) revision=$2; shift 2 ;;
+    --suite) suite=$2; shift 2 ;;
+    --with) incoming+=("$(realpath "$2")"); shift 2 ;;
     *) break ;;
     esac
 done
-(($#)) || { echo "usage: .ci/fresh-root.sh [--net-then-isolated] [--commit REV] COMMAND..." >&2; exit 2; }
+usage="usage: .ci/fresh-root.sh [--suite bookworm|trixie] [--net-then-isolated] [--commit REV] [--with FILE]... COMMAND..."
+(($#)) || { echo "$usage" >&2; exit 2; }
+case $suite in
+bookworm) release="Debian 12" ;;
+trixie) release="Debian 13" ;;
+*) echo "fresh-root: unknown suite $suite" >&2; echo "$usage" >&2; exit 2 ;;
+esac
+for file in "${incoming[@]}"; do
+    [[ -f $file ]] || { echo "fresh-root: no file $file to bring in" >&2; exit 2; }
+done
 [[ $(id -u) -eq 0 ]] || { echo "fresh-root: needs root (debootstrap, chroot, mounts)" >&2; exit 2; }
 
 need() {  # COMMAND PACKAGE: installs PACKAGE on this machine when COMMAND is missing
@@ -50,18 +64,19 @@ mirror=$(awk '/^URIs:/ { print $2; exit }' "$sources" 2>/dev/null || true)
 [[ -n $mirror ]] || { echo "fresh-root: no Debian mirror in $sources or /etc/apt/sources.list" >&2; exit 2; }
 
 # ---- the base root, made once per machine -----------------------------------------------------
-mkdir -p "$cache/apt-archives/partial"
-base="$cache/bookworm-minbase.tar"
+packages="$cache/apt-archives-$suite"
+mkdir -p "$packages/partial"
+base="$cache/$suite-minbase.tar"
 exec 9>"$cache/lock"
 flock 9  # one debootstrap at a time; others wait and then use its tarball
 if [[ ! -s $base ]]; then
     started=$SECONDS
-    echo "fresh-root: making the base root with debootstrap --variant=minbase bookworm $mirror"
+    echo "fresh-root: making the base root with debootstrap --variant=minbase $suite $mirror"
     new=$(mktemp -d "$cache/new.XXXXXX")
-    if ! debootstrap --variant=minbase bookworm "$new" "$mirror" >"$cache/debootstrap.log" 2>&1; then
+    if ! debootstrap --variant=minbase "$suite" "$new" "$mirror" >"$cache/debootstrap-$suite.log" 2>&1; then
         rm -rf "$new"
-        echo "fresh-root: debootstrap failed; the end of $cache/debootstrap.log:" >&2
-        tail -n 20 "$cache/debootstrap.log" >&2
+        echo "fresh-root: debootstrap failed; the end of $cache/debootstrap-$suite.log:" >&2
+        tail -n 20 "$cache/debootstrap-$suite.log" >&2
         exit 2
     fi
     tar -C "$new" -cf "$base.part" . && mv "$base.part" "$base"
@@ -92,7 +107,9 @@ trap 'exit 143' TERM INT  # so that a stopped run still unmounts and removes its
 mkdir -p "$root"
 tar -C "$root" -xf "$base"
 if [[ -f $sources ]]; then
-    cp "$sources" "$root/etc/apt/sources.list.d/" && rm -f "$root/etc/apt/sources.list"
+    # This machine's sources, for the root's release (bookworm-updates becomes trixie-updates...).
+    sed -E "s/\bbookworm/$suite/g" "$sources" >"$root/etc/apt/sources.list.d/${sources##*/}" &&
+        rm -f "$root/etc/apt/sources.list"
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The root is thrown away afterwards: dpkg need not sync every file it unpacks.
@@ -103,7 +120,10 @@ mkdir -p "$root/srv/project"
 git clone -q --no-checkout "$project" "$root/srv/project/main"
 git -C "$root/srv/project/main" checkout -q --detach "$commit"
 [[ -d $project/../shared ]] && cp -r "$project/../shared" "$root/srv/project/shared"
-echo "fresh-root: Debian 12 minbase in $root, project at $(git -C "$project" log -1 --format='%h %s' "$commit")"
+if ((${#incoming[@]})); then
+    mkdir -p "$root/srv/project/incoming" && cp "${incoming[@]}" "$root/srv/project/incoming/"
+fi
+echo "fresh-root: $release minbase in $root, project at $(git -C "$project" log -1 --format='%h %s' "$commit")"
 
 bind() {  # SOURCE TARGET [mount options...]
     mkdir -p "$2"
@@ -120,13 +140,13 @@ bind sys "$root/sys" -t sysfs
 # packages debootstrap fetched, which are in the cache too after the first run: linked over.
 archives="$root/var/cache/apt/archives"
 mkdir -p "$archives/partial"
-cp -al --remove-destination "$cache/apt-archives/." "$archives/" 2>/dev/null ||
-    cp -an "$cache/apt-archives/." "$archives/"
+cp -al --remove-destination "$packages/." "$archives/" 2>/dev/null ||
+    cp -an "$packages/." "$archives/"
 save_archives() {
     local deb
     for deb in "$archives"/*.deb; do
-        [[ -e $deb && ! -e $cache/apt-archives/${deb##*/} ]] || continue
-        ln "$deb" "$cache/apt-archives/" 2>/dev/null || cp "$deb" "$cache/apt-archives/"
+        [[ -e $deb && ! -e $packages/${deb##*/} ]] || continue
+        ln "$deb" "$packages/" 2>/dev/null || cp "$deb" "$packages/"
     done
 }
 
@@ -144,7 +164,7 @@ export root
 
 # What the commands leave for people to look at is copied out of the root before it goes: out/
 # (the run command's screenshot) and the test log.
-keep="${QUORIN_FRESH_ROOT_KEEP:-$project/build/fresh-root}"
+keep="${QUORIN_FRESH_ROOT_KEEP:-$project/build/fresh-root/$suite}"
 keep_results() {
     rm -rf "$keep" && mkdir -p "$keep"
     local clone="$root/srv/project/main"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Sets everything up, starts the local stand-in for the site and opens the portal against it.
 # Without a display the portal runs on a virtual one and a screenshot is written instead.
+# QUORIN_PORTAL_BIN runs another build of the program (an installed package), QUORIN_SHOT writes
+# the screenshot elsewhere than out/portal.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" quorin-tv quorin-site
 build="$root/build/local"
+portal_bin="${QUORIN_PORTAL_BIN:-$build/quorin-tv}"
 port="${QUORIN_LOCAL_SITE_PORT:-18080}"
 
 # The stand-in says "serving" once it listens; if the port is taken it ends, and the portal
@@ -23,7 +26,7 @@ grep -q serving "$site_out" ||
     { echo "run-portal: the site stand-in did not start on port $port (taken? set QUORIN_LOCAL_SITE_PORT)" >&2; exit 1; }
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-    "$build/quorin-tv"
+    "$portal_bin"
     exit 0
 fi
 
@@ -31,8 +34,8 @@ fi
 # machine where others start virtual displays too.
 source "$root/scripts/require.sh"
 require Xvfb xvfb import imagemagick
-shot="$root/out/portal.png"
-mkdir -p "$root/out"
+shot=$(realpath -m "${QUORIN_SHOT:-$root/out/portal.png}")
+mkdir -p "$(dirname "$shot")"
 rm -f "$shot"
 work=$(mktemp -d)
 trap 'kill $site ${portal:-} ${xvfb:-} 2>/dev/null || true; rm -rf "$work" "$site_out"' EXIT
@@ -47,7 +50,7 @@ done
 export DISPLAY=":$(head -n 1 "$work/display")"
 
 echo "No display: running the portal on a virtual display ($DISPLAY) for ${QUORIN_SHOT_DELAY:-8} s."
-"$build/quorin-tv" &
+"$portal_bin" &
 portal=$!
 sleep "${QUORIN_SHOT_DELAY:-8}"
 kill -0 $portal 2>/dev/null || { wait $portal && status=0 || status=$?; echo "run-portal: the portal ended early (exit status $status)" >&2; exit 1; }

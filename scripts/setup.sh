@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the portal needs to build, run and be tested (Debian 12), from nothing: a minimal
-# Debian root is enough. Quick when all is there. What only the benchmarks use is installed by
+# Installs what the portal needs to build, run and be tested (Debian 12 or 13), from nothing: a
+# minimal Debian root is enough. Every name in the table is valid on both releases. Quick when all is there. What only the benchmarks use is installed by
 # bench/setup.sh.
 #
 # One table: a package, then the commands this project runs from it (checked after installing,
@@ -58,22 +58,25 @@ imagemagick             import
 # The second-start test opens a window of another program to take the focus from the portal
 x11-utils               xmessage
 # Packaging test (cpack -G DEB): cpack reads the program with file and dpkg-shlibdeps and strips it
-# (binutils, also readelf); dpkg-checkbuilddeps, desktop-file-validate, appstreamcli and python3
-# check the package; the web-engine helper package must be installed to satisfy its Depends
+# (binutils, also readelf); dpkg-checkbuilddeps, desktop-file-validate, appstreamcli, lintian and
+# python3 check the package; the web-engine helper package must be installed to satisfy its Depends
 file                    file
 dpkg-dev                dpkg-shlibdeps dpkg-checkbuilddeps
 binutils                strip readelf
 desktop-file-utils      desktop-file-validate
 appstream               appstreamcli
+lintian                 lintian
 python3                 python3
 libqt6webenginecore6-bin
-# Sanitizer and fuzzing lanes: clang with libFuzzer and the sanitizer runtimes; llvm-symbolizer
-# turns their stack traces into function names and lines
+# Sanitizer and fuzzing lanes: clang with libFuzzer and the sanitizer runtimes (those of the
+# release clang, whatever its version); llvm-symbolizer turns their stack traces into function names
+# and lines
 clang                   clang++
-libclang-rt-14-dev
+libclang-rt-dev
 llvm                    llvm-symbolizer
-# Format check (scripts/check-format.sh): clang-format over the files git lists
-clang-format            clang-format
+# Format check (scripts/check-format.sh): one pinned clang-format, 19, which both releases carry,
+# since each version formats some lines its own way
+clang-format-19         clang-format-19
 git                     git
 '
 table+=$'\n'"${1:-}"

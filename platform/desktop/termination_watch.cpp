@@ -60,7 +60,7 @@ TerminationWatch::TerminationWatch(std::chrono::milliseconds backstopDelay, Back
     });
     backstopThread_ = std::thread([this] { watchBackstop(); });
 
-    struct sigaction action {};
+    struct sigaction action{};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

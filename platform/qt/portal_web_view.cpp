@@ -257,8 +257,7 @@ void PortalWebView::contextMenuEvent(QContextMenuEvent* event) {
         program->setObjectName(QStringLiteral("programMenuEntry"));
         // Once this menu has closed: the program's menu opens in its own place.
         connect(program, &QAction::triggered, this, [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { openProgramMenu_(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { openProgramMenu_(); }, Qt::QueuedConnection);
         });
     }
     menu->popup(event->globalPos());

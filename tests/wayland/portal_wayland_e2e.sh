@@ -50,6 +50,9 @@ shown() {
     /usr/bin/python3 - "$work/portal.log" "$scale" <<'PY'
 import re, sys
 log, scale = open(sys.argv[1], encoding="utf-8", errors="replace").read(), int(sys.argv[2])
+# libwayland writes an object as interface@id up to 1.22 (Debian 12) and interface#id from 1.23
+# (Debian 13): read both as the first.
+log = re.sub(r"\b([a-z][a-z0-9_]*)#(\d+)", r"\1@\2", log)
 surface_of = dict(re.findall(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)", log))
 toplevel_surface = {t: surface_of.get(x) for x, t in re.findall(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", log)}
 titled = [t for t, title in re.findall(r"xdg_toplevel@(\d+)\.set_title\(\"([^\"]*)\"\)", log) if title == "Quorin网络电视4"]
