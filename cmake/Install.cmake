@@ -22,6 +22,48 @@ endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/scalable/apps/quorin-tv.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# The documents a Debian package carries in /usr/share/doc/quorin-tv: the copyright file
+# (machine-readable, https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/) and the
+# changelog, which Debian wants as changelog.gz in a native package (a version without a Debian
+# revision, as this one). The manual page goes beside the others. Debian wants the changelog and
+# manual pages compressed with gzip -9; -n leaves out the name and time, so the same sources
+# make the same bytes. The changelog's newest entry carries the project's version (the packaging
+# test holds them together).
+find_program(QUORIN_GZIP gzip REQUIRED)
+set(QUORIN_PACKAGE_DOC_DIR ${PROJECT_BINARY_DIR}/packaging)
+set(QUORIN_COMPRESSED_DOCS)
+foreach(doc IN ITEMS changelog quorin-tv.1)
+    set(copy ${QUORIN_PACKAGE_DOC_DIR}/${doc})
+    add_custom_command(OUTPUT ${copy}.gz
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORIN_PACKAGE_DOC_DIR}
+        COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/${doc} ${copy}
+        COMMAND ${QUORIN_GZIP} -9nf ${copy}
+        DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${doc}
+        COMMENT "Compressing packaging/${doc}"
+        VERBATIM)
+    list(APPEND QUORIN_COMPRESSED_DOCS ${copy}.gz)
+endforeach()
+add_custom_target(quorin_package_docs ALL DEPENDS ${QUORIN_COMPRESSED_DOCS})
+# Building the program alone makes them too, so that an install after it finds them.
+add_dependencies(quorin-tv quorin_package_docs)
+
+set(QUORIN_PACKAGE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/quorin-tv)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${QUORIN_PACKAGE_DOC_DIR}/changelog.gz
+    DESTINATION ${QUORIN_PACKAGE_DOCDIR})
+install(FILES ${QUORIN_PACKAGE_DOC_DIR}/quorin-tv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The program is linked as Debian links its programs (dpkg-buildflags' hardening): relocations
+# resolved at start, then made read-only (-z relro alone leaves the lazily bound entries writable).
+target_link_options(quorin-tv PRIVATE LINKER:-z,relro LINKER:-z,now)
+# A stripped install (cpack, cmake --install --strip) also drops what the program does not need
+# at run time and strip leaves: the compilers' version notes, as Debian's packaging tools do.
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quorin-tv\"
+            COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+
 # ---- Debian package ------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorin-tv)
