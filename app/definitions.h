@@ -63,6 +63,9 @@ struct ControlDefinition {
     bool handCursor = false;
     std::array<Rgb, 3> stateColors{};  // skinned push button: normal, mouse-over, pressed
     std::span<const Rgb> palette{};    // menu skin
+    // What a screen reader calls a control that shows no name of its own: an edit box's text
+    // is its value, not its name. Captions and tips name the other controls.
+    std::string_view accessibleName{};
 };
 
 struct MenuItemDefinition {
@@ -85,6 +88,9 @@ struct WindowDefinition {
     std::string_view closeControl{};
     // The button that pops up the window's menu: a keyboard user's menu key stands for it.
     std::string_view menuControl{};
+    // The label that draws the window's title on its skin. A window without a title of its own
+    // is named after it for a screen reader.
+    std::string_view titleControl{};
 };
 
 using Handler = void (*)(UiHost&);

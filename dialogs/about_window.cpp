@@ -24,7 +24,7 @@ constexpr ControlDefinition kControls[] = {
      .caption = "   本软件由Quorin工作室独立编写，Quorin工作室享有本软件的全部权利。对恶意破解、"
                 "修改或擅自传播本软件者，我们将通过法律手段追究其责任。本软件所播放的全部内容均来自"
                 "互联网，与Quorin工作室无关。欢迎加入官方QQ群：" QUORIN_CHAT_GROUP_NUMBER "，与大家一起交流！",
-     .textColor = {0, 0, 0}, .backgroundColor = {255, 255, 255}},
+     .textColor = {0, 0, 0}, .backgroundColor = {255, 255, 255}, .accessibleName = "软件声明"},
     {.kind = ControlKind::Label, .name = about_window::kCopyrightLabel, .left = 16, .top = 136, .width = 360, .height = 16,
      .caption = "Copyright (c) Quorin Studio. All Rights Reserved.", .textColor = kLinkBlue,
      .font = {.face = "宋体", .pixelHeight = 12, .bold = true}},
@@ -41,6 +41,7 @@ constexpr ControlDefinition kControls[] = {
 constexpr WindowDefinition kAboutWindow{
     .id = WindowId::About, .name = "AboutWindow", .left = 50, .top = 50, .width = 382, .height = 270,
     .title = "", .background = "about_background.bmp", .controls = kControls, .closeControl = about_window::kCloseButton,
+    .titleControl = about_window::kTitleLabel,
 };
 // clang-format on
 

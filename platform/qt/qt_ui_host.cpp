@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QThread>
 
 #include "platform/http/http_read_file.h"
@@ -43,6 +44,7 @@ void GiveSharedProperties(QWidget& widget, const ControlDefinition& control, QPo
         widget.setToolTip(FromGbk(control.tip));
         widget.setAccessibleName(FromGbk(control.tip));
     }
+    if (!control.accessibleName.empty()) widget.setAccessibleName(FromGbk(control.accessibleName));
     widget.setVisible(control.visible);
 }
 
@@ -176,8 +178,19 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
             parentWidget = tabs->page(control.page - 1);
             origin.ry() -= SkinTabControl::kTabBarHeight;
         }
-        if (QWidget* widget = kind.make(siteOf(control, parentWidget)))
-            GiveSharedProperties(*widget, control, origin);
+        QWidget* widget = kind.make(siteOf(control, parentWidget));
+        if (!widget) continue;
+        GiveSharedProperties(*widget, control, origin);
+        // A page is read out under the name of its tab: the view is all the page holds.
+        if (control.kind == ControlKind::WebView && control.page > 0 && tabs &&
+            widget->accessibleName().isEmpty())
+            widget->setAccessibleName(tabs->tabBar()->accessibleTabName(control.page - 1));
+    }
+
+    // A window whose title is drawn only on its skin is named after what it draws there.
+    if (definition.title.empty() && !definition.titleControl.empty()) {
+        if (const auto* label = window->findChild<QLabel*>(Name(definition.titleControl)))
+            window->setAccessibleName(OneLineForDisplay(label->text()));
     }
     return window;
 }
@@ -186,6 +199,13 @@ void QtUiHost::buildMenus(const WindowDefinition& definition, OpenWindow& record
     QString styleSheet;
     for (const ControlDefinition& control : definition.controls)
         if (control.kind == ControlKind::MenuSkin) styleSheet = MenuStyleSheet(control);
+
+    // A popup is read out as what opens it: the menu button, whose tip names it; a window
+    // without one names it after its hidden top-level entry.
+    QString popupName;
+    for (const ControlDefinition& control : definition.controls)
+        if (!definition.menuControl.empty() && control.name == definition.menuControl)
+            popupName = FromGbk(control.tip);
 
     // levels[n] is the menu that takes the children of the latest entry of level n.
     std::vector<QMenu*> levels;
@@ -197,6 +217,7 @@ void QtUiHost::buildMenus(const WindowDefinition& definition, OpenWindow& record
             auto* popup = new QMenu(record.widget);
             popup->setObjectName(Name(item.text));
             popup->setStyleSheet(styleSheet);
+            popup->setAccessibleName(popupName.isEmpty() ? FromGbk(item.text) : popupName);
             record.menus[std::string(item.text)] = popup;
             levels = {popup};
             continue;
@@ -207,6 +228,7 @@ void QtUiHost::buildMenus(const WindowDefinition& definition, OpenWindow& record
         if (opensSubmenu) {
             QMenu* submenu = parent->addMenu(FromGbk(item.text));
             submenu->setObjectName(Name(item.text));
+            submenu->setAccessibleName(FromGbk(item.text));
             submenu->menuAction()->setObjectName(Name(item.text));
             submenu->menuAction()->setVisible(item.visible);
             levels.push_back(submenu);

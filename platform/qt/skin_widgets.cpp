@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/qt/gbk.h"
+#include "platform/qt/skin_accessibility.h"
 
 namespace quorin {
 
@@ -19,6 +20,7 @@ SkinWindow::SkinWindow(SkinPicture background, bool dialog, QWidget* parent)
     : QWidget(parent, (dialog ? Qt::Dialog : Qt::Window) | Qt::FramelessWindowHint),
       background_(std::move(background)),
       dialog_(dialog) {
+    InstallSkinAccessibility();
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -59,6 +61,7 @@ void SkinWindow::closeEvent(QCloseEvent* event) {
 }
 
 SkinLabel::SkinLabel(QWidget* parent) : QLabel(parent) {
+    InstallSkinAccessibility();
     setTextFormat(Qt::PlainText);  // text from the site is never markup
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -154,7 +157,8 @@ SkinTabControl::SkinTabControl(const QStringList& captions, const QFont& font, Q
         "QTabBar::tab:selected { color: #ffffff; background: qlineargradient(x1:0, y1:0, x2:0,"
         " y2:1, stop:0 #3f7fd8, stop:1 #1f57a8); border-color: #6fa3ee; }"));
     for (const QString& caption : captions) {
-        tabBar_->addTab(caption);
+        // The spaces around a caption only widen its tab; a screen reader reads the word.
+        tabBar_->setAccessibleTabName(tabBar_->addTab(caption), caption.trimmed());
         auto* page = new QWidget(pages_);
         page->setAttribute(Qt::WA_NoSystemBackground);
         pages_->addWidget(page);
