@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -155,10 +157,29 @@ inline QAction* Entry(const QMenu* menu, const QString& text) {
     return nullptr;
 }
 
-// Clicks an entry with the mouse, as a person picks it.
+// Input through the test's own X server, as a person's hands give it (XTest, through xdotool).
+// Menus are opened and picked from this way: Qt's simulated events bypass the window system,
+// and from Qt 6.8 on a menu opened by one takes no pointer grab, so it closes on a click
+// instead of acting on it. The events arrive as the event loop runs, as a person's do.
+inline void Xdotool(const QStringList& arguments) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    ASSERT_TRUE(xdotool.waitForFinished(10000)) << "xdotool did not end";
+    ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+}
+
+// The pointer moves to a point of the screen, then a button (1 left, 3 right) goes down and up.
+inline void PointerClick(QPoint global, int button = 1) {
+    QCursor::setPos(global);
+    ASSERT_TRUE(WaitUntil([&] { return QCursor::pos() == global; }, 5000));
+    Xdotool({QStringLiteral("click"), QString::number(button)});
+}
+
+// Clicks an entry with the pointer, as a person picks it.
 inline void ClickEntry(QMenu* menu, QAction* action) {
     ASSERT_NE(action, nullptr);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    ASSERT_TRUE(menu->isVisible());
+    PointerClick(menu->mapToGlobal(menu->actionGeometry(action).center()));
 }
 
 // The portal, built by the Qt host from its definition, with its creation handler run against
@@ -187,9 +208,8 @@ class PortalTest : public ::testing::Test {
     QMenu* PopUpWithButton() {
         QWidget* button = Child(portal, main_window::kMenuButton);
         const QPoint cursor = button->mapToGlobal(button->rect().center());
-        QCursor::setPos(cursor);
-        if (!WaitUntil([&] { return QCursor::pos() == cursor; }, 5000)) return nullptr;
-        Click(button);
+        PointerClick(cursor);
+        if (::testing::Test::HasFatalFailure()) return nullptr;
         QMenu* popup = Popup();
         if (!popup || !WaitUntil([&] { return popup->isVisible(); }, 5000)) return nullptr;
         return popup;
