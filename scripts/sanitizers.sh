@@ -2,7 +2,9 @@
 # Builds the tests with AddressSanitizer + UndefinedBehaviorSanitizer, and again with
 # ThreadSanitizer, and runs them (both lanes, or those named: scripts/sanitizers.sh [asan] [tsan]).
 # Each lane runs every test except those whose labels it leaves out; tests/CMakeLists.txt says
-# what each label means and why a lane leaves it out. QUORIN_ASAN_SITE_PORT and
+# what each label means and why a lane leaves it out. The AddressSanitizer lane runs the tests
+# that start the web engine too, in a pass of their own that accepts only the engine's own
+# reports named in tests/sanitizers/webengine-asan.supp. QUORIN_ASAN_SITE_PORT and
 # QUORIN_TSAN_SITE_PORT set the lanes' test site ports.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,26 +12,48 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/require.sh"
 require xvfb-run xvfb xauth xauth
 
-lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels)
-    local name=$1 sanitize=$2 port=$3 left_out=$4
+lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels) [engine]
+    local name=$1 sanitize=$2 port=$3 left_out=$4 engine=${5:-}
     local build="$root/build/$name" targets
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORIN_SANITIZE="$sanitize" \
         -DQUORIN_TEST_SITE_PORT="$port" >/dev/null
-    # Which programs hold tests is known only once they are built: ctest names each test program
-    # not built yet <target>_NOT_BUILT. Build those, so that every test program is listed and its
-    # labels decide; but not those the plain build shows to hold only tests this lane leaves out.
-    local skipped=() skip_pattern='^$'
-    mapfile -t targets < <(cd "$build" && ctest -N 2>/dev/null | sed -n 's/.*: \(.*\)_NOT_BUILT$/\1/p' | sort -u)
-    mapfile -t skipped < <(left_out_programs "$left_out" | sort -u | comm -12 - <(printf '%s\n' "${targets[@]}"))
-    mapfile -t targets < <(printf '%s\n' "${targets[@]}" | comm -23 - <(printf '%s\n' "${skipped[@]}") | grep .)
-    if ((${#skipped[@]})); then
-        echo "$name: not built, as the plain build shows all their tests left out: ${skipped[*]}"
-        skip_pattern="^($(IFS='|'; echo "${skipped[*]}"))_NOT_BUILT\$"
+    local skip_pattern='^$'
+    if [[ -n $engine ]]; then
+        # Nearly every test is in: the programs, the stand-in and every test program.
+        cmake --build "$build"
+    else
+        # Which programs hold tests is known only once they are built: ctest names each test
+        # program not built yet <target>_NOT_BUILT. Build those, so that every test program is
+        # listed and its labels decide; but not those the plain build shows to hold only tests
+        # this lane leaves out.
+        local skipped=()
+        mapfile -t targets < <(cd "$build" && ctest -N 2>/dev/null | sed -n 's/.*: \(.*\)_NOT_BUILT$/\1/p' | sort -u)
+        mapfile -t skipped < <(left_out_programs "$left_out" | sort -u | comm -12 - <(printf '%s\n' "${targets[@]}"))
+        mapfile -t targets < <(printf '%s\n' "${targets[@]}" | comm -23 - <(printf '%s\n' "${skipped[@]}") | grep .)
+        if ((${#skipped[@]})); then
+            echo "$name: not built, as the plain build shows all their tests left out: ${skipped[*]}"
+            skip_pattern="^($(IFS='|'; echo "${skipped[*]}"))_NOT_BUILT\$"
+        fi
+        ((${#targets[@]} == 0)) || cmake --build "$build" --target "${targets[@]}"
     fi
-    ((${#targets[@]} == 0)) || cmake --build "$build" --target "${targets[@]}"
     (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" \
-        ctest --output-on-failure --timeout 300 --label-exclude "$left_out" \
+        ctest --output-on-failure --timeout 300 --label-exclude "$left_out|^webengine\$" \
         --exclude-regex "$skip_pattern" --no-tests=error)
+    [[ -n $engine ]] || return 0
+
+    # The tests that start the web engine. The engine's library is not built with the sanitizer
+    # and makes reports of its own, after which the process can go on: each process writes its
+    # reports to a file and goes on, and afterwards every report must be one that the
+    # suppression file names (a bad access in our instrumented code still ends its test).
+    local reports="$build/engine-reports" status=0
+    rm -rf "$reports" && mkdir -p "$reports"
+    (cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:halt_on_error=0:log_path=$reports/asan" \
+        xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure --timeout 300 -j2 -L '^webengine$' --label-exclude "$left_out" \
+        --no-tests=error) || status=$?
+    python3 "$root/tests/sanitizers/accepted_reports.py" \
+        "$root/tests/sanitizers/webengine-asan.supp" "$reports" || status=$?
+    return "$status"
 }
 
 # The test programs all of whose tests carry a label matching LEFT-OUT, read from the plain
@@ -59,11 +83,11 @@ print("\n".join(sorted(seen - kept)))
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp"
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/sanitizers/tsan.supp"
 (($#)) || set -- asan tsan
 for name in "$@"; do
     case $name in
-    asan) lane asan address,undefined "${QUORIN_ASAN_SITE_PORT:-18798}" '^(webengine|packaging)$' ;;
+    asan) lane asan address,undefined "${QUORIN_ASAN_SITE_PORT:-18798}" '^(packaging)$' engine ;;
     tsan) lane tsan thread "${QUORIN_TSAN_SITE_PORT:-18799}" '^(webengine|packaging|no-threads)$' ;;
     *) echo "usage: scripts/sanitizers.sh [asan] [tsan]" >&2; exit 2 ;;
     esac

@@ -133,10 +133,12 @@ TEST_F(MediaTest, OnlyThePickedPageIsHeard) {
                              << views[1]->page()->isAudioMuted()
                              << views[2]->page()->isAudioMuted();
         EXPECT_EQ(heard->heardPage(), views[step.heard]->page()) << step.what;
-        // Both channels still play; one of them only is heard.
-        EXPECT_FALSE(VideoOf(0).paused) << step.what;
-        if (step.show == 1 || step.heard == 1) {
-            EXPECT_FALSE(VideoOf(1).paused) << step.what;
+        // The channels in view or heard play; one of them only is heard. A channel neither in
+        // view nor heard is frozen three seconds after it was left, so it is not looked at.
+        for (int tab = 0; tab < 2; ++tab) {
+            if (tab == step.show || tab == step.heard) {
+                EXPECT_FALSE(VideoOf(tab).paused) << step.what << ", tab " << tab;
+            }
         }
     }
 }
