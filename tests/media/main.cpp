@@ -8,14 +8,14 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "tests/platform/side_process.h"
 
+// Listing the tests (ctest does it before each run, within a few seconds) starts nothing.
+// InitGoogleTest takes its flags out of argv, so the flag is read from GoogleTest.
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
+    if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 
     QTemporaryDir home;
     QTemporaryDir runtime;
