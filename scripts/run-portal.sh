@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" quorin-tv quorin-site
-build="$root/build/local"
+build="${QUORIN_BUILD_DIR:-$root/build/local}"  # where scripts/build.sh builds
 portal_bin="${QUORIN_PORTAL_BIN:-$build/quorin-tv}"
 port="${QUORIN_LOCAL_SITE_PORT:-18080}"
 

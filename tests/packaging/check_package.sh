@@ -122,7 +122,7 @@ if [[ -f $metainfo ]]; then
     appstream_clean() {  # LOG: fails unless appstreamcli reported nothing but what is expected
         local findings
         findings=$(grep -E '^ *[EWIP]: ' "$1" | grep -vE "$expected" || true)
-        [[ -z $findings ]] && grep -qE 'Validation (was successful|failed: infos: [0-9]+)$' "$1"
+        [[ -z $findings ]] && grep -qE 'Validation (was successful\.?|failed: infos: [0-9]+)$' "$1"
     }
     appstreamcli validate --no-net --strict --pedantic "$metainfo" >"$work/asv" 2>&1 || true
     appstream_clean "$work/asv" || fail "appstreamcli validate: $(cat "$work/asv")"
