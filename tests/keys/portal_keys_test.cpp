@@ -236,17 +236,36 @@ KeyCase Zooms(const char* name, int key, Qt::KeyboardModifiers modifiers, double
             key,
             modifiers,
             3,
-            [from](PortalKeysTest& test) {
-                test.InSight()->setZoomFactor(from);
+            [from](PortalKeysTest& test) -> AssertionResult {
+                // The key is pressed once the page is laid out at the zoom it starts from (its
+                // width in CSS pixels is the view's divided by the zoom): the engine drops keys
+                // while a new zoom is on its way to the page, and the case before may have just
+                // changed it.
+                PortalWebView* view = test.InSight();
+                view->setZoomFactor(from);
+                const int width = qRound(view->width() / from);
+                const auto laidOut = [&] {
+                    return std::abs(Eval(view, U("window.innerWidth")).toInt() - width) <= 1;
+                };
+                if (!WaitUntil(laidOut, 10000))
+                    return AssertionFailure() << "the page is not laid out at zoom " << from;
+                // Counts the keys with Ctrl that reach the page, for a failure to say whether
+                // the key got there.
+                Eval(view, U("window.ctrlKeys = 0; if (!window.countsCtrlKeys) {"
+                             " window.countsCtrlKeys = true; addEventListener('keydown',"
+                             " function (e) { if (e.ctrlKey) ++window.ctrlKeys; }, true); }"));
                 return AssertionSuccess();
             },
             [from, to](PortalKeysTest&, PortalWebView* view) -> AssertionResult {
                 const bool zoomed =
                     WaitUntil([&] { return qFuzzyCompare(view->zoomFactor(), to); }, 5000);
                 const double now = view->zoomFactor();
+                const int reached = Eval(view, U("window.ctrlKeys")).toInt();
                 view->setZoomFactor(1.0);
                 if (zoomed) return AssertionSuccess();
-                return AssertionFailure() << "zoom " << now << " from " << from << ", not " << to;
+                return AssertionFailure()
+                       << "zoom " << now << " from " << from << ", not " << to
+                       << " (keys with Ctrl that reached the page: " << reached << ")";
             }};
 }
 
