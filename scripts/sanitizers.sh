@@ -45,19 +45,17 @@ lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels
     # and makes reports of its own, after which the process can go on: each process writes its
     # reports to a file and goes on, and afterwards every report must be one that the
     # suppression file names (a bad access in our instrumented code still ends its test).
-    # Left out: MediaTest.OnlyThePickedPageIsHeard. Under the sanitizer its steps take longer
-    # than the three seconds after which a channel neither shown nor heard is frozen, and its
-    # first channel, left that long while it played, was still paused when shown again (in each
-    # of three runs); at full speed the test comes back within the three seconds. To be looked
-    # into, not hidden: the README names it. And e2e.session.cookie-exit and -sigterm: they
-    # show a login written to disk within the two seconds the program has to end, which the
-    # sanitizer's slowing down of the program's own teardown can use up (2.7 s seen).
+    # The freed memory the sanitizer holds back to catch late uses (its quarantine, 256 MiB by
+    # default) would count in the peak-memory bound of the site-fault cases: held to 32 MiB.
+    # Left out: e2e.session.cookie-exit and -sigterm. They show a login written to disk within
+    # the two seconds the program has to end, which the sanitizer's slowing down of the
+    # program's own teardown can use up (2.7 s seen); the README names them.
     local reports="$build/engine-reports" status=0
     rm -rf "$reports" && mkdir -p "$reports"
-    (cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:halt_on_error=0:log_path=$reports/asan" \
+    (cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:halt_on_error=0:log_path=$reports/asan:quarantine_size_mb=32" \
         xvfb-run -a -s "-screen 0 1280x1024x24" \
         ctest --output-on-failure --timeout 300 -j2 -L '^webengine$' --label-exclude "$left_out" \
-        --exclude-regex '^(MediaTest\.OnlyThePickedPageIsHeard|e2e\.session\.cookie-(exit|sigterm))$' \
+        --exclude-regex '^e2e\.session\.cookie-(exit|sigterm)$' \
         --no-tests=error) || status=$?
     python3 "$root/tests/sanitizers/accepted_reports.py" \
         "$root/tests/sanitizers/webengine-asan.supp" "$reports" || status=$?

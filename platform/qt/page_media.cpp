@@ -178,6 +178,23 @@ constexpr char16_t kFrameBridgeScript[] =
     ['play', 'playing', 'pause', 'ended', 'emptied', 'loadedmetadata', 'volumechange',
      'timeupdate'].forEach(function (type) { document.addEventListener(type, report, true); });
     window.addEventListener('pagehide', function () { send(STOPPED); });
+
+    // The portal freezes a page nobody sees or hears, and the engine then pauses its media
+    // for good; what was playing when the page was frozen plays again when it is woken. The
+    // freeze event comes before the engine pauses anything, resume after it lets go.
+    var playingWhenFrozen = [];
+    document.addEventListener('freeze', function () {
+        playingWhenFrozen = Array.prototype.filter.call(
+            document.querySelectorAll('video, audio'),
+            function (media) { return !media.paused && !media.ended; });
+    });
+    document.addEventListener('resume', function () {
+        var playing = playingWhenFrozen;
+        playingWhenFrozen = [];
+        playing.forEach(function (media) {
+            if (media.isConnected && media.paused) media.play().catch(function () {});
+        });
+    });
     window.addEventListener('message', function (event) {
         if (!message(event.data)) return;
         var data = event.data;

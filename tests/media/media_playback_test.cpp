@@ -247,6 +247,44 @@ TEST_F(MediaTest, FrozenPageWakesWhenShown) {
     EXPECT_TRUE(WaitUntil([&] { return views[1]->page()->recentlyAudible(); }, 10000));
 }
 
+// A channel left playing while another one is heard is frozen, and the engine pauses its media
+// then; shown again, it plays on by itself, in the page or in a frame. A
+// channel the user paused stays paused.
+class FrozenWhilePlaying : public MediaTest, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(FrozenWhilePlaying, PlaysAgainWhenShown) {
+    const auto freezeDeadline = static_cast<int>(PageLifecycle::kFreezeAfter.count()) + 10000;
+    site.SetBody("/framed.htm", kFramed, "text/html");
+    ASSERT_TRUE(Load(0, GetParam().page));
+    ASSERT_TRUE(Load(1, "/LIve.Asp"));
+    ASSERT_TRUE(WaitForPlaying(0));
+    ShowTab(1);
+    ASSERT_TRUE(WaitForPlaying(1));
+    ASSERT_TRUE(WaitUntil([&] { return views[0]->page()->lifecycleState() == State::Frozen; },
+                          freezeDeadline));
+
+    ShowTab(0);
+    EXPECT_TRUE(WaitForPlaying(0)) << "paused: " << VideoOf(0).paused;
+    EXPECT_TRUE(WaitUntil([&] { return !views[0]->page()->isAudioMuted(); }, 10000));
+
+    // Paused by hand, frozen, shown again: still paused.
+    PageMedia::of(views[0]->page())->pause();
+    ASSERT_TRUE(WaitUntil([&] { return VideoOf(0).paused; }, 10000));
+    ShowTab(1);
+    ASSERT_TRUE(WaitUntil([&] { return views[0]->page()->lifecycleState() == State::Frozen; },
+                          freezeDeadline));
+    ShowTab(0);
+    ASSERT_TRUE(
+        WaitUntil([&] { return views[0]->page()->lifecycleState() == State::Active; }, 5000));
+    QTest::qWait(1000);
+    EXPECT_TRUE(VideoOf(0).paused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, FrozenWhilePlaying,
+                         ::testing::Values(HeldCase{"InThePage", "/LIve.Asp"},
+                                           HeldCase{"InAFrame", "/framed.htm"}),
+                         [](const auto& held) { return std::string(held.param.name); });
+
 // The desktop's media controls and the stalled channel's watch see and drive a page's media
 // through its PageMedia: in the page itself, or in a frame of another origin.
 class PageMediaBridge : public MediaTest, public ::testing::WithParamInterface<const char*> {};
