@@ -59,6 +59,9 @@ struct ControlDefinition {
     std::string_view tip{};  // tooltip and accessible name of a pictured button
     std::string_view url{};  // web view
     std::span<const std::string_view> tabCaptions{};  // tab control, in page order
+    // Tab control: the height of its row of tabs. Its pages start below it, and the controls
+    // on them are placed from the tab control's top-left corner, row included.
+    int tabBarHeight = 0;
     int timerPeriodMs = 0;
     bool handCursor = false;
     std::array<Rgb, 3> stateColors{};  // skinned push button: normal, mouse-over, pressed

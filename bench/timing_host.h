@@ -29,8 +29,8 @@ inline const bool kMainEntered = (Mark("main-entered"), true);
 
 class TimingUiHost : public QtUiHost {
   public:
-    TimingUiHost(Dispatcher dispatch, ProcessLife& process)
-        : QtUiHost(dispatch, process),
+    TimingUiHost(Dispatcher dispatch, ProcessLife& process, WebPages& web)
+        : QtUiHost(dispatch, process, web),
           watcher_([this]() -> QWidget* { return window(WindowId::Main); }) {
         Mark("app-ready");
     }

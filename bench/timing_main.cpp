@@ -6,7 +6,8 @@
 
 int main(int argc, char** argv) {
     using namespace quorin;
-    return RunPortal(argc, argv, [](QtUiHost::Dispatcher dispatch, ProgramProcess& process) {
-        return std::make_unique<bench::TimingUiHost>(dispatch, process);
-    });
+    return RunPortal(argc, argv,
+                     [](QtUiHost::Dispatcher dispatch, ProgramProcess& process, WebPages& web) {
+                         return std::make_unique<bench::TimingUiHost>(dispatch, process, web);
+                     });
 }

@@ -4,8 +4,8 @@
 
 # The program, its desktop entry (the program names itself "quorin-tv" to the desktop) and its
 # AppStream description.
-install(TARGETS quorin-tv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/quorin-tv.desktop
+install(TARGETS ${QUORIN_APP_ID} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${QUORIN_APP_ID}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/io.quorin.tv.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -15,11 +15,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/io.quorin.tv.metainfo.xml
 # these PNGs from the same pictures.
 set(QUORIN_ICON_SIZES 16 24 32 48 64 72 96 128 256)
 foreach(size IN LISTS QUORIN_ICON_SIZES)
-    install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/${size}x${size}/apps/quorin-tv.png
+    install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/${size}x${size}/apps/${QUORIN_APP_ID}.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 # The same drawing as SVG, for any other size.
-install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/scalable/apps/quorin-tv.svg
+install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/scalable/apps/${QUORIN_APP_ID}.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # The documents a Debian package carries in /usr/share/doc/quorin-tv: the copyright file
@@ -32,7 +32,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/hicolor/scalable/apps/quorin-tv
 find_program(QUORIN_GZIP gzip REQUIRED)
 set(QUORIN_PACKAGE_DOC_DIR ${PROJECT_BINARY_DIR}/packaging)
 set(QUORIN_COMPRESSED_DOCS)
-foreach(doc IN ITEMS changelog quorin-tv.1)
+foreach(doc IN ITEMS changelog ${QUORIN_APP_ID}.1)
     set(copy ${QUORIN_PACKAGE_DOC_DIR}/${doc})
     add_custom_command(OUTPUT ${copy}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${QUORIN_PACKAGE_DOC_DIR}
@@ -45,28 +45,28 @@ foreach(doc IN ITEMS changelog quorin-tv.1)
 endforeach()
 add_custom_target(quorin_package_docs ALL DEPENDS ${QUORIN_COMPRESSED_DOCS})
 # Building the program alone makes them too, so that an install after it finds them.
-add_dependencies(quorin-tv quorin_package_docs)
+add_dependencies(${QUORIN_APP_ID} quorin_package_docs)
 
-set(QUORIN_PACKAGE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/quorin-tv)
+set(QUORIN_PACKAGE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/${QUORIN_APP_ID})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${QUORIN_PACKAGE_DOC_DIR}/changelog.gz
     DESTINATION ${QUORIN_PACKAGE_DOCDIR})
-install(FILES ${QUORIN_PACKAGE_DOC_DIR}/quorin-tv.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${QUORIN_PACKAGE_DOC_DIR}/${QUORIN_APP_ID}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The program is linked as Debian links its programs (dpkg-buildflags' hardening): relocations
 # resolved at start, then made read-only (-z relro alone leaves the lazily bound entries writable).
-target_link_options(quorin-tv PRIVATE LINKER:-z,relro LINKER:-z,now)
+target_link_options(${QUORIN_APP_ID} PRIVATE LINKER:-z,relro LINKER:-z,now)
 # A stripped install (cpack, cmake --install --strip) also drops what the program does not need
 # at run time and strip leaves: the compilers' version notes, as Debian's packaging tools do.
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
         execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quorin-tv\"
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${QUORIN_APP_ID}\"
             COMMAND_ERROR_IS_FATAL ANY)
     endif()")
 
 # ---- Debian package ------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME quorin-tv)
+set(CPACK_PACKAGE_NAME ${QUORIN_APP_ID})
 set(CPACK_PACKAGE_VENDOR "Quorin TV")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Quorin TV <tv@quorin.example>")

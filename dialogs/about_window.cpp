@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/control_names.h"
+#include "app/product.h"
 #include "app/site.h"
 #include "app/window_registry.h"
 #include "dialogs/handlers.h"
@@ -31,7 +32,7 @@ constexpr ControlDefinition kControls[] = {
     {.kind = ControlKind::Label, .name = about_window::kRightsLabel, .left = 16, .top = 112, .width = 264, .height = 24,
      .caption = "Quorin工作室 版权所有  作者QQ：" QUORIN_AUTHOR_ACCOUNT_NUMBER, .textColor = kLinkBlue},
     {.kind = ControlKind::Label, .name = about_window::kVersionLabel, .left = 16, .top = 96, .width = 200, .height = 16,
-     .caption = "Quorin网络电视4 — V4.0.1", .textColor = kLinkBlue,
+     .caption = QUORIN_PRODUCT_TITLE " — V" QUORIN_VERSION, .textColor = kLinkBlue,
      .font = {.face = "宋体", .pixelHeight = 14, .bold = true}},
     {.kind = ControlKind::Label, .name = about_window::kTitleLabel, .left = 8, .top = 0, .width = 80, .height = 24,
      .caption = "关于Quorin", .textColor = {255, 255, 255},

@@ -27,6 +27,8 @@ constexpr ControlDefinition kControls[] = {
      .caption = "您确认退出吗？", .textColor = {255, 255, 255}, .font = kBold12},
 };
 
+// The window's title names another product than its label does ("退出Velmor网络电视"): the
+// title as the portal has always shown it, on purpose. Keep it as it stands.
 constexpr WindowDefinition kExitConfirmWindow{
     .id = WindowId::ExitConfirm, .name = "ExitConfirmWindow", .left = 50, .top = 50, .width = 339, .height = 204,
     .title = "退出Velmor网络电视", .background = "exit_background.bmp", .controls = kControls, .closeControl = exit_window::kCloseButton,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/qt/display_text.h"
 #include "platform/qt/gbk.h"
 #include "platform/qt/url.h"
 

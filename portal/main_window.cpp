@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/control_names.h"
+#include "app/product.h"
 #include "app/site.h"
 #include "app/window_registry.h"
 
@@ -7,6 +8,8 @@ namespace quorin {
 namespace {
 
 constexpr Rgb kWhite{255, 255, 255};
+// The tab control's row of tabs; the web views on its pages sit just below it.
+constexpr int kTabBarHeight = 23;
 constexpr Font kTitleFont{.face = "宋体", .pixelHeight = 14, .bold = true};
 
 constexpr std::string_view kTabCaptions[] = {
@@ -33,20 +36,22 @@ constexpr ControlDefinition kControls[] = {
      .visible = false, .focusable = true},
     {.kind = ControlKind::Timer, .name = main_window::kCountTimer, .left = 616, .top = 472, .width = 32, .height = 24,
      .visible = false, .timerPeriodMs = 0},
-    {.kind = ControlKind::WebView, .name = main_window::kContactView, .page = 5, .left = 1, .top = 23, .width = 696, .height = 420,
+    {.kind = ControlKind::WebView, .name = main_window::kContactView, .page = 5, .left = 1, .top = kTabBarHeight, .width = 696, .height = 420,
      .url = "http://" QUORIN_MAIN_SITE_HOST "/lx.htm"},
-    {.kind = ControlKind::WebView, .name = main_window::kAnnouncementsView, .page = 4, .left = 1, .top = 23, .width = 696, .height = 420,
+    {.kind = ControlKind::WebView, .name = main_window::kAnnouncementsView, .page = 4, .left = 1, .top = kTabBarHeight, .width = 696, .height = 420,
      .url = "http://" QUORIN_MAIN_SITE_HOST "/gg.htm"},
-    {.kind = ControlKind::WebView, .name = main_window::kSponsorsView, .page = 3, .left = 1, .top = 23, .width = 697, .height = 420,
+    // No scheme in the sponsors' address, as the portal has always had it: the host reads an
+    // address without one as http (UrlFromText). Deliberate; the tests hold it so.
+    {.kind = ControlKind::WebView, .name = main_window::kSponsorsView, .page = 3, .left = 1, .top = kTabBarHeight, .width = 697, .height = 420,
      .url = QUORIN_MAIN_SITE_HOST "/gg02.htm"},
-    {.kind = ControlKind::WebView, .name = main_window::kLiveView, .page = 1, .left = 1, .top = 23, .width = 697, .height = 420,
+    {.kind = ControlKind::WebView, .name = main_window::kLiveView, .page = 1, .left = 1, .top = kTabBarHeight, .width = 697, .height = 420,
      .url = "http://" QUORIN_TV_SITE_HOST "/LIve.Asp"},
-    {.kind = ControlKind::WebView, .name = main_window::kGuideView, .page = 2, .left = 1, .top = 23, .width = 697, .height = 420,
+    {.kind = ControlKind::WebView, .name = main_window::kGuideView, .page = 2, .left = 1, .top = kTabBarHeight, .width = 697, .height = 420,
      .url = "http://" QUORIN_TV_SITE_HOST "/?节目预告"},
     {.kind = ControlKind::TabControl, .name = main_window::kTabs, .left = 0, .top = 22, .width = 696, .height = 444,
-     .font = {.face = "宋体", .pixelHeight = 12}, .tabCaptions = kTabCaptions},
+     .font = {.face = "宋体", .pixelHeight = 12}, .tabCaptions = kTabCaptions, .tabBarHeight = kTabBarHeight},
     {.kind = ControlKind::Label, .name = main_window::kTitleLabel, .left = 8, .top = 0, .width = 296, .height = 24,
-     .caption = "Quorin网络电视4", .textColor = kWhite, .font = kTitleFont},
+     .caption = QUORIN_PRODUCT_TITLE, .textColor = kWhite, .font = kTitleFont},
     {.kind = ControlKind::ImageButton, .name = main_window::kHomeButton, .left = 575, .top = 2, .width = 19, .height = 18,
      .pictures = {"home_normal.bmp", "home_hover.bmp"}, .tip = "官方首页"},
     {.kind = ControlKind::ImageButton, .name = main_window::kMenuButton, .left = 596, .top = 2, .width = 19, .height = 18,
@@ -73,7 +78,7 @@ constexpr MenuItemDefinition kMenu[] = {
 
 constexpr WindowDefinition kMainWindow{
     .id = WindowId::Main, .name = "MainWindow", .left = 50, .top = 50, .width = 698, .height = 498,
-    .title = "Quorin网络电视4", .background = "main_background.bmp", .icon = "quorin.ico",
+    .title = QUORIN_PRODUCT_TITLE, .background = "main_background.bmp", .icon = "quorin.ico",
     .controls = kControls, .menu = kMenu, .closeControl = main_window::kCloseButton,
     .menuControl = main_window::kMenuButton,
 };

@@ -6,13 +6,16 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${QUORIN_BUILD_DIR:-$root/build/local}"
 port="${QUORIN_LOCAL_SITE_PORT:-18080}"
-test_port="${QUORIN_TEST_SITE_PORT:-18797}"
+# Without QUORIN_TEST_SITE_PORT the port is CMakeLists.txt's default (a port given before is
+# dropped from the cache).
+test_port=-UQUORIN_TEST_SITE_PORT
+[[ -n ${QUORIN_TEST_SITE_PORT:-} ]] && test_port="-DQUORIN_TEST_SITE_PORT=$QUORIN_TEST_SITE_PORT"
 werror=OFF
 [[ "${CI:-}" == "true" ]] && werror=ON
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORIN_WERROR="$werror" \
-    -DQUORIN_TEST_SITE_PORT="$test_port" \
+    "$test_port" \
     -DQUORIN_MAIN_SITE_HOST="127.0.0.1:$port" \
     -DQUORIN_TV_SITE_HOST="localhost:$port" \
     -DQUORIN_HOME_SITE_HOST="127.0.0.1:$port" \

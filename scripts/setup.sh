@@ -42,6 +42,8 @@ dbus-daemon             dbus-daemon
 dbus-bin                dbus-send dbus-monitor
 python3-dbus
 python3-gi
+# The scripts the program puts into pages: node checks their syntax (tests web.script.*)
+nodejs                  node
 # The skin pictures: tools/assets/make_assets.py checks them with Pillow
 python3-pil
 # Wayland tests: the real program under the headless compositor of weston

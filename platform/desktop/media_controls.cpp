@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/desktop/media_controls.h"
+#include "app/product.h"
 
 #include <unistd.h>
 #include <QDBusAbstractAdaptor>
@@ -7,11 +8,9 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
-#include <QWebEnginePage>
 #include <cstdio>
 
-#include "platform/qt/heard_page.h"
-#include "platform/qt/page_media.h"
+#include "platform/web/heard_media.h"
 
 namespace quorin {
 namespace {
@@ -19,8 +18,6 @@ namespace {
 constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 // No page heard: no track, as the interface spells it.
 constexpr char kNoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
-// The page's number as a track.
-constexpr char kTrackNumber[] = "quorinTrackNumber";
 
 }  // namespace
 
@@ -44,8 +41,8 @@ class MprisRoot : public QDBusAbstractAdaptor {
     bool canQuit() const { return false; }
     bool canRaise() const { return true; }
     bool hasTrackList() const { return false; }
-    QString identity() const { return QStringLiteral(u"Quorin网络电视4"); }
-    QString desktopEntry() const { return QStringLiteral("quorin-tv"); }
+    QString identity() const { return QStringLiteral(QUORIN_PRODUCT_TITLE); }
+    QString desktopEntry() const { return QStringLiteral(QUORIN_APP_ID); }
     QStringList none() const { return {}; }
 
   public Q_SLOTS:
@@ -107,10 +104,11 @@ class MprisPlayer : public QDBusAbstractAdaptor {
     MediaControls* controls_;
 };
 
-MediaControls::MediaControls(HeardPage* heard, std::function<void()> raise, QDBusConnection bus)
+MediaControls::MediaControls(HeardMedia& heard, std::function<void()> raise, QDBusConnection bus)
     : heard_(heard), raise_(std::move(raise)), bus_(std::move(bus)) {
-    if (!heard_ || !bus_.isConnected()) {
-        std::fputs("quorin-tv: no session bus; the desktop's media controls are off\n", stderr);
+    if (!bus_.isConnected()) {
+        std::fputs(QUORIN_APP_ID ": no session bus; the desktop's media controls are off\n",
+                   stderr);
         return;
     }
     // A second portal on the same bus (another display) takes a name of its own.
@@ -128,7 +126,8 @@ MediaControls::MediaControls(HeardPage* heard, std::function<void()> raise, QDBu
     }
     if (serviceName_.isEmpty()) {
         std::fprintf(stderr,
-                     "quorin-tv: the session bus refused the name %s; the desktop's media "
+                     QUORIN_APP_ID
+                     ": the session bus refused the name %s; the desktop's media "
                      "controls are off\n",
                      kServiceName);
         return;
@@ -136,8 +135,8 @@ MediaControls::MediaControls(HeardPage* heard, std::function<void()> raise, QDBu
     new MprisRoot(this);
     new MprisPlayer(this);
     bus_.registerObject(QLatin1String(kObjectPath), this, QDBusConnection::ExportAdaptors);
-    connect(heard_, &HeardPage::heardPageChanged, this, &MediaControls::follow);
-    follow(heard_->heardPage());
+    connect(&heard_, &HeardMedia::changed, this, &MediaControls::announce);
+    announce();
 }
 
 MediaControls::~MediaControls() {
@@ -146,27 +145,8 @@ MediaControls::~MediaControls() {
     bus_.unregisterService(serviceName_);
 }
 
-void MediaControls::follow(QWebEnginePage* page) {
-    disconnect(mediaChanged_);
-    disconnect(titleChanged_);
-    page_ = page;
-    if (page && !page->property(kTrackNumber).isValid()) page->setProperty(kTrackNumber, ++tracks_);
-    if (PageMedia* pageMedia = media())
-        mediaChanged_ =
-            connect(pageMedia, &PageMedia::stateChanged, this, &MediaControls::announce);
-    if (page)
-        titleChanged_ =
-            connect(page, &QWebEnginePage::titleChanged, this, &MediaControls::announce);
-    announce();
-}
-
-PageMedia* MediaControls::media() const {
-    return PageMedia::of(page_);
-}
-
 QString MediaControls::playbackStatus() const {
-    const PageMedia* pageMedia = media();
-    switch (pageMedia ? pageMedia->state().playback : PageMediaState::Playback::Stopped) {
+    switch (heard_.state().playback) {
         case PageMediaState::Playback::Playing:
             return QStringLiteral("Playing");
         case PageMediaState::Playback::Paused:
@@ -178,28 +158,27 @@ QString MediaControls::playbackStatus() const {
 }
 
 double MediaControls::volume() const {
-    const PageMedia* pageMedia = media();
-    return pageMedia ? pageMedia->state().volume : 1.0;
+    return heard_.state().volume;
 }
 
 QVariantMap MediaControls::metadata() const {
-    if (!page_) {
+    if (heard_.page() == 0) {
         return {{QStringLiteral("mpris:trackid"),
                  QVariant::fromValue(QDBusObjectPath(QLatin1String(kNoTrack)))}};
     }
-    // One track per page, numbered in the order the controls first followed them.
+    // One track per page, named after its number.
     return {{QStringLiteral("mpris:trackid"),
-             QVariant::fromValue(QDBusObjectPath(
-                 QStringLiteral("/tv/quorin/page%1").arg(page_->property(kTrackNumber).toInt())))},
-            {QStringLiteral("xesam:title"), page_->title()}};
+             QVariant::fromValue(
+                 QDBusObjectPath(QStringLiteral("/tv/quorin/page%1").arg(heard_.page())))},
+            {QStringLiteral("xesam:title"), heard_.title()}};
 }
 
 void MediaControls::play() {
-    if (PageMedia* pageMedia = media()) pageMedia->play();
+    heard_.play();
 }
 
 void MediaControls::pause() {
-    if (PageMedia* pageMedia = media()) pageMedia->pause();
+    heard_.pause();
 }
 
 void MediaControls::playPause() {
@@ -210,7 +189,7 @@ void MediaControls::playPause() {
 }
 
 void MediaControls::setVolume(double volume) {
-    if (PageMedia* pageMedia = media()) pageMedia->setVolume(volume);
+    heard_.setVolume(volume);
 }
 
 void MediaControls::raise() {

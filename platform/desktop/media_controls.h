@@ -2,26 +2,22 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
 
-#include "platform/qt/heard_page.h"
-
-class QWebEnginePage;
+#include "app/product.h"
 
 namespace quorin {
 
-class PageMedia;
+class HeardMedia;
 
 // The desktop's media controls (media keys, the media applet, the lock screen) over the
 // session bus, as an MPRIS 2 player: `org.mpris.MediaPlayer2.quorin-tv` (or, when another
 // portal on the same bus holds that name, `...quorin-tv.instance<pid>`) at
-// /org/mpris/MediaPlayer2. It follows the page its window's HeardPage picks: its playback,
-// volume and title, and acts on its media (PageMedia); Stop pauses, as a live channel has
+// /org/mpris/MediaPlayer2. It follows the page being heard (HeardMedia): its playback, volume
+// and title, and acts on its media; Stop pauses, as a live channel has
 // nothing to rewind. Raise brings the portal up; the portal is only left through its exit
 // confirmation, so it can't be told to quit.
 //
@@ -30,10 +26,11 @@ class PageMedia;
 class MediaControls : public QObject {
     Q_OBJECT
   public:
-    static constexpr char kServiceName[] = "org.mpris.MediaPlayer2.quorin-tv";
+    static constexpr char kServiceName[] = "org.mpris.MediaPlayer2." QUORIN_APP_ID;
     static constexpr char kObjectPath[] = "/org/mpris/MediaPlayer2";
 
-    MediaControls(HeardPage* heard, std::function<void()> raise,
+    // `heard` outlives the controls.
+    MediaControls(HeardMedia& heard, std::function<void()> raise,
                   QDBusConnection bus = QDBusConnection::sessionBus());
     ~MediaControls() override;
 
@@ -51,18 +48,12 @@ class MediaControls : public QObject {
     void raise();
 
   private:
-    void follow(QWebEnginePage* page);
     void announce();
-    PageMedia* media() const;
 
-    QPointer<HeardPage> heard_;
+    HeardMedia& heard_;
     std::function<void()> raise_;
     QDBusConnection bus_;
     QString serviceName_;
-    QPointer<QWebEnginePage> page_;
-    QMetaObject::Connection mediaChanged_;
-    QMetaObject::Connection titleChanged_;
-    int tracks_ = 0;
     // What the bus was last told, so that only changes are announced.
     QString announcedStatus_;
     double announcedVolume_ = -1;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/desktop/single_instance.h"
+#include "app/product.h"
 
 #include <pwd.h>
 #include <sys/socket.h>
@@ -79,7 +80,7 @@ QString SingleInstance::DefaultSocketPath() {
     QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (folder.isEmpty())
         folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return QDir(folder).filePath(QStringLiteral("quorin-tv-%1-%2.socket")
+    return QDir(folder).filePath(QStringLiteral(QUORIN_APP_ID "-%1-%2.socket")
                                      .arg(FileNamePart(UserName()), FileNamePart(DisplayName())));
 }
 
@@ -101,7 +102,8 @@ SingleInstance::Role SingleInstance::claim(const QByteArray& activationToken) {
         lock_.reset();
         if (held && handOver(activationToken)) return Role::HandedOver;
         std::fprintf(stderr,
-                     "quorin-tv: can't reach the running portal through %s; starting "
+                     QUORIN_APP_ID
+                     ": can't reach the running portal through %s; starting "
                      "another one\n",
                      qPrintable(socketPath_));
         return Role::Alone;
@@ -113,7 +115,8 @@ SingleInstance::Role SingleInstance::claim(const QByteArray& activationToken) {
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, kBacklog) != 0) {
         std::fprintf(stderr,
-                     "quorin-tv: can't listen on %s (%s); a second start will open a "
+                     QUORIN_APP_ID
+                     ": can't listen on %s (%s); a second start will open a "
                      "second portal\n",
                      qPrintable(socketPath_), std::strerror(errno));
         if (fd >= 0) ::close(fd);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/desktop/web_profile.h"
+#include "app/product.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,7 +32,7 @@ bool Writable(const QString& folder) {
 
 QString SubFolder(QStandardPaths::StandardLocation location) {
     const QString base = QStandardPaths::writableLocation(location);
-    return base.isEmpty() ? QString() : base + QStringLiteral("/quorin-tv/web");
+    return base.isEmpty() ? QString() : base + QStringLiteral("/" QUORIN_APP_ID "/web");
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ WebProfile::WebProfile(const WebProfileFolders& folders, QObject* parent) : QObj
         connect(profile_->cookieStore(), &QWebEngineCookieStore::cookieRemoved, this, changed);
     } else {
         std::fprintf(stderr,
-                     "quorin-tv: can't write %s or %s; site logins are not kept this time\n",
+                     QUORIN_APP_ID ": can't write %s or %s; site logins are not kept this time\n",
                      qPrintable(QDir::toNativeSeparators(folders.data)),
                      qPrintable(QDir::toNativeSeparators(folders.cache)));
         profile_ = new QWebEngineProfile(this);  // off the record
@@ -78,7 +79,7 @@ bool WebProfile::hasUnwrittenCookies() const {
            (!database.exists() || database.lastModified() < lastCookieChange_);
 }
 
-void WebProfile::WriteOut(std::chrono::steady_clock::time_point deadline) {
+void WebProfile::writeOut(std::chrono::steady_clock::time_point deadline) {
     if (!profile_) return;
     // Then the end stays as quick as it was: tearing the pages down takes a few hundred ms.
     if (!hasUnwrittenCookies()) return;

@@ -10,6 +10,8 @@
 
 #include <QWebEngineProfile>
 
+#include "app/product.h"
+
 namespace quorin {
 
 // Where the kept web profile lives.
@@ -39,7 +41,7 @@ class WebProfile final : public QObject {
     // stops them from growing the folder without end (the engine's own default is a share of
     // the free disk space).
     static constexpr std::int64_t kHttpCacheBytes = 32 * 1024 * 1024;
-    static constexpr char kStorageName[] = "quorin-tv";
+    static constexpr char kStorageName[] = QUORIN_APP_ID;
 
     explicit WebProfile(const WebProfileFolders& folders, QObject* parent = nullptr);
     ~WebProfile() override;
@@ -57,7 +59,7 @@ class WebProfile final : public QObject {
     // the engine write its cookies; then waits until the cookie database has been written or
     // the deadline has passed. Afterwards profile() is null. With nothing to write, returns at
     // once and leaves everything as it is.
-    void WriteOut(std::chrono::steady_clock::time_point deadline);
+    void writeOut(std::chrono::steady_clock::time_point deadline);
 
   private:
     QString cookieDatabase() const;

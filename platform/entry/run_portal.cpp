@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "platform/entry/run_portal.h"
+#include "app/product.h"
 
 #include <unistd.h>
 #include <QApplication>
 #include <QIcon>
-#include <QPointer>
-#include <QTimer>
 #include <cstdio>
 
 #include "app/window_registry.h"
@@ -15,8 +14,7 @@
 #include "platform/desktop/termination_watch.h"
 #include "platform/desktop/web_engine_start.h"
 #include "platform/desktop/web_profile.h"
-#include "platform/qt/heard_page.h"
-#include "platform/qt/portal_web_view.h"
+#include "platform/web/web_room.h"
 
 namespace quorin {
 namespace {
@@ -44,13 +42,13 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     PrepareWebEngine();
     // The engine names the program by its first argument to the desktop (the screen saver's
     // list of what keeps the screen awake, say): the name, not the path it was started by.
-    char programName[] = "quorin-tv";
+    char programName[] = QUORIN_APP_ID;
     char* qtArgv[] = {programName, nullptr};
     int qtArgc = 1;
     QApplication app(qtArgc, qtArgv);
-    QApplication::setApplicationName(QStringLiteral("quorin-tv"));
-    QApplication::setApplicationVersion(QStringLiteral("4.0.1"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("quorin-tv"));
+    QApplication::setApplicationName(QStringLiteral(QUORIN_APP_ID));
+    QApplication::setApplicationVersion(QStringLiteral(QUORIN_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUORIN_APP_ID));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/quorin.ico")));
     // Message boxes and the web engine's own texts speak the program's language whatever the
@@ -59,7 +57,6 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
 
     instance.serve();
     WebProfile webProfile(WebProfileFolders::ForUser());
-    UseWebProfile(webProfile.profile());
 
     ProgramProcess process;
     TerminationWatch termination(kEndBackstop, [] {
@@ -73,11 +70,14 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
                            // with it.
                            if (!webProfile.hasUnwrittenCookies()) return;
                            HideWindows();
-                           webProfile.WriteOut(deadline);
+                           webProfile.writeOut(deadline);
                        });
 
+    // The web pages, on the kept profile; they outlive the host and its windows.
+    WebRoom web(webProfile.profile(), PageRetryNoticeTexts());
     const std::unique_ptr<QtUiHost> host =
-        makeHost ? makeHost(&Dispatch, process) : std::make_unique<QtUiHost>(&Dispatch, process);
+        makeHost ? makeHost(&Dispatch, process, web)
+                 : std::make_unique<QtUiHost>(&Dispatch, process, web);
     QObject::connect(&instance, &SingleInstance::activationRequested, host.get(),
                      [&host](const QByteArray& token) {
                          ActivatePortalWindow(host->window(WindowId::Main), token);
@@ -89,17 +89,13 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     // back; without it, after their delays.
     NetworkReachability reachability;
     reachability.watchSystem();
-    host->setNetworkReachability(&reachability);
-    // The desktop's media controls follow the main window's heard page, once the window is
-    // there (the program's entry opens it, then runs the event loop).
-    std::unique_ptr<MediaControls> mediaControls;
-    QTimer::singleShot(0, host.get(), [&host, &mediaControls] {
-        QWidget* main = host->window(WindowId::Main);
-        if (!main) return;
-        mediaControls = std::make_unique<MediaControls>(
-            HeardPage::forWindow(main),
-            [main = QPointer<QWidget>(main)] { ActivatePortalWindow(main, {}); });
-    });
+    QObject::connect(&reachability, &NetworkReachability::becameReachable, host.get(),
+                     &QtUiHost::retryWaitingReads);
+    QObject::connect(&reachability, &NetworkReachability::becameReachable, &web,
+                     &WebRoom::reloadWaitingPages);
+    // The desktop's media controls follow the page heard.
+    MediaControls mediaControls(
+        web.heardMedia(), [&host] { ActivatePortalWindow(host->window(WindowId::Main), {}); });
     ProgramEntry(*host);
     return 0;
 }

@@ -20,14 +20,4 @@ QString FromGbk(std::string_view gbk) {
     return text;
 }
 
-QString OneLineForDisplay(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && (text[end - 1] == u'\n' || text[end - 1] == u'\r')) --end;
-    QString line = text.left(end);
-    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (QChar& c : line)
-        if (c.category() == QChar::Other_Control) c = u' ';
-    return line;
-}
-
 }  // namespace quorin

@@ -15,13 +15,14 @@
 #include <QTabBar>
 #include <QThread>
 
-#include "platform/http/http_read_file.h"
+#include "platform/http/http_get.h"
 #include "platform/process/process_life.h"
 #include "platform/qt/controls/controls.h"
+#include "platform/qt/display_text.h"
 #include "platform/qt/gbk.h"
-#include "platform/qt/portal_keys.h"
 #include "platform/qt/retry_timer.h"
 #include "platform/qt/url.h"
+#include "platform/qt/web_pages.h"
 
 namespace quorin {
 namespace {
@@ -29,13 +30,9 @@ namespace {
 // Whether the latest read made on this thread got an answer (see UiHost::LastReadAnswered).
 thread_local bool tLastReadAnswered = true;
 
-QString Name(std::string_view gbk) {
-    return FromGbk(gbk);
-}
-
 // What every widget of a control has, whatever its kind.
 void GiveSharedProperties(QWidget& widget, const ControlDefinition& control, QPoint origin) {
-    widget.setObjectName(Name(control.name));
+    widget.setObjectName(FromGbk(control.name));
     if (!control.font.face.empty()) widget.setFont(MakeFont(control.font));
     widget.setGeometry(QRect(origin, QSize(control.width, control.height)));
     widget.setFocusPolicy(control.focusable ? Qt::StrongFocus : Qt::NoFocus);
@@ -50,8 +47,8 @@ void GiveSharedProperties(QWidget& widget, const ControlDefinition& control, QPo
 
 }  // namespace
 
-QtUiHost::QtUiHost(Dispatcher dispatch, ProcessLife& process)
-    : dispatch_(dispatch), process_(process) {}
+QtUiHost::QtUiHost(Dispatcher dispatch, ProcessLife& process, WebPages& web)
+    : dispatch_(dispatch), process_(process), web_(web) {}
 
 QtUiHost::~QtUiHost() {
     for (auto& [id, record] : windows_) delete record.widget.data();
@@ -67,20 +64,24 @@ bool QtUiHost::LastReadAnswered() {
     return tLastReadAnswered;
 }
 
+void QtUiHost::retryWaitingReads() {
+    for (auto& [routine, retry] : retries_) retry->runNow();
+}
+
 void QtUiHost::RetryLater(Routine routine) {
     // The timers live on the user-interface thread; a worker's request is handed over there.
     QMetaObject::invokeMethod(
         this,
         [this, routine] {
             RetryTimer*& retry = retries_[routine];
-            if (!retry) retry = new RetryTimer(reachability_, this);
+            if (!retry) retry = new RetryTimer(this);
             retry->schedule([this, routine] { StartThread(routine); });
         },
         Qt::QueuedConnection);
 }
 
 void QtUiHost::SetControlText(WindowId window, std::string_view control, const Text& text) {
-    QString name = Name(control);
+    QString name = FromGbk(control);
     QString value = FromGbk(text);
     if (QThread::currentThread() == thread()) {
         setTextNow(window, name, value);
@@ -135,11 +136,11 @@ void QtUiHost::ShowMessage(const Text& text, int, const Text& title) {
 
 SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent) {
     auto* window = new SkinWindow(Picture(definition.background), parent != nullptr, parent);
-    window->setObjectName(Name(definition.name));
+    window->setObjectName(FromGbk(definition.name));
     window->setWindowTitle(FromGbk(definition.title));
     window->setFixedSize(definition.width, definition.height);
     if (!definition.icon.empty())
-        window->setWindowIcon(QIcon(QStringLiteral(":/assets/") + Name(definition.icon)));
+        window->setWindowIcon(QIcon(QStringLiteral(":/assets/") + FromGbk(definition.icon)));
     const WindowId id = definition.id;
     if (!definition.closeControl.empty()) {
         window->onCloseRequest = [this, id, source = std::string(definition.closeControl)] {
@@ -147,15 +148,15 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
         };
     }
 
-    const auto siteOf = [&](const ControlDefinition& control, QWidget* parentWidget) {
-        return ControlSite{control,
-                           parentWidget,
-                           window,
-                           this,
-                           [this, id, source = std::string(control.name)](Event event) {
-                               dispatch_(*this, id, source, event);
-                           },
-                           reachability_};
+    const auto contextOf = [&](const ControlDefinition& control, QWidget* parentWidget) {
+        return ControlContext{control,
+                              parentWidget,
+                              window,
+                              this,
+                              [this, id, source = std::string(control.name)](Event event) {
+                                  dispatch_(*this, id, source, event);
+                              },
+                              web_};
     };
 
     // Containers come first, whatever their place in the list, so their pages can take children.
@@ -163,8 +164,8 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
     for (const ControlDefinition& control : definition.controls) {
         const ControlKindInfo& kind = InfoOf(control.kind);
         if (!kind.container) continue;
-        QWidget* widget = kind.make(siteOf(control, window));
-        widget->setObjectName(Name(control.name));
+        QWidget* widget = kind.make(contextOf(control, window));
+        widget->setObjectName(FromGbk(control.name));
         widget->setGeometry(control.left, control.top, control.width, control.height);
         tabs = qobject_cast<SkinTabControl*>(widget);
     }
@@ -176,9 +177,9 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
         QPoint origin(control.left, control.top);
         if (control.page > 0 && tabs) {
             parentWidget = tabs->page(control.page - 1);
-            origin.ry() -= SkinTabControl::kTabBarHeight;
+            origin.ry() -= tabs->tabBarHeight();
         }
-        QWidget* widget = kind.make(siteOf(control, parentWidget));
+        QWidget* widget = kind.make(contextOf(control, parentWidget));
         if (!widget) continue;
         GiveSharedProperties(*widget, control, origin);
         // A page is read out under the name of its tab: the view is all the page holds.
@@ -189,7 +190,7 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
 
     // A window whose title is drawn only on its skin is named after what it draws there.
     if (definition.title.empty() && !definition.titleControl.empty()) {
-        if (const auto* label = window->findChild<QLabel*>(Name(definition.titleControl)))
+        if (const auto* label = window->findChild<QLabel*>(FromGbk(definition.titleControl)))
             window->setAccessibleName(OneLineForDisplay(label->text()));
     }
     return window;
@@ -215,7 +216,7 @@ void QtUiHost::buildMenus(const WindowDefinition& definition, OpenWindow& record
         const bool opensSubmenu = i + 1 < items.size() && items[i + 1].level > item.level;
         if (item.level == 0) {
             auto* popup = new QMenu(record.widget);
-            popup->setObjectName(Name(item.text));
+            popup->setObjectName(FromGbk(item.text));
             popup->setStyleSheet(styleSheet);
             popup->setAccessibleName(popupName.isEmpty() ? FromGbk(item.text) : popupName);
             record.menus[std::string(item.text)] = popup;
@@ -227,14 +228,14 @@ void QtUiHost::buildMenus(const WindowDefinition& definition, OpenWindow& record
         QMenu* parent = levels.back();
         if (opensSubmenu) {
             QMenu* submenu = parent->addMenu(FromGbk(item.text));
-            submenu->setObjectName(Name(item.text));
+            submenu->setObjectName(FromGbk(item.text));
             submenu->setAccessibleName(FromGbk(item.text));
-            submenu->menuAction()->setObjectName(Name(item.text));
+            submenu->menuAction()->setObjectName(FromGbk(item.text));
             submenu->menuAction()->setVisible(item.visible);
             levels.push_back(submenu);
         } else {
             QAction* action = parent->addAction(FromGbk(item.text));
-            action->setObjectName(Name(item.text));
+            action->setObjectName(FromGbk(item.text));
             action->setVisible(item.visible);
             // The handler runs once the menu has closed, not inside it.
             connect(action, &QAction::triggered, this,
@@ -301,23 +302,57 @@ void QtUiHost::MinimizeWindow(WindowId window) {
 }
 
 void QtUiHost::PopupMenu(WindowId window, std::string_view topLevelItem) {
-    QMenu* popup = menu(window, topLevelItem);
-    if (!popup) return;
-    // A keyboard user's pointer may be anywhere: the menu drops from its button.
-    if (menuButtonPressedByKey_) {
-        popup->popup(
-            menuButtonPressedByKey_->mapToGlobal(QPoint(0, menuButtonPressedByKey_->height())));
-        return;
-    }
-    popup->popup(QCursor::pos());
+    popupMenuAt(window, topLevelItem, QCursor::pos());
 }
+
+void QtUiHost::popupMenuAt(WindowId window, std::string_view topLevelItem, QPoint at) {
+    if (QMenu* popup = menu(window, topLevelItem)) popup->popup(at);
+}
+
+// The host as the program sees it while the menu key stands for a click on the menu button:
+// the same host, but a menu the program pops up drops from the button, for a keyboard user's
+// pointer may be anywhere.
+class QtUiHost::MenuAtButton final : public UiHost {
+  public:
+    MenuAtButton(QtUiHost& host, QWidget& button) : host_(host), button_(button) {}
+
+    void PopupMenu(WindowId window, std::string_view topLevelItem) override {
+        host_.popupMenuAt(window, topLevelItem, button_.mapToGlobal(QPoint(0, button_.height())));
+    }
+
+    Bytes HttpReadFile(const Text& url) override { return host_.HttpReadFile(url); }
+    bool LastReadAnswered() override { return host_.LastReadAnswered(); }
+    void RetryLater(Routine routine) override { host_.RetryLater(routine); }
+    Text BytesToText(const Bytes& bytes) override { return host_.BytesToText(bytes); }
+    void SetControlText(WindowId window, std::string_view control, const Text& text) override {
+        host_.SetControlText(window, control, text);
+    }
+    void ShowMessage(const Text& text, int buttonSet, const Text& title) override {
+        host_.ShowMessage(text, buttonSet, title);
+    }
+    void LoadWindow(const WindowDefinition& definition) override { host_.LoadWindow(definition); }
+    void LoadWindowModal(const WindowDefinition& definition) override {
+        host_.LoadWindowModal(definition);
+    }
+    void CloseWindow(WindowId window) override { host_.CloseWindow(window); }
+    void MinimizeWindow(WindowId window) override { host_.MinimizeWindow(window); }
+    void OpenUrlInBrowser(const Text& url) override { host_.OpenUrlInBrowser(url); }
+    void StartThread(Routine routine) override { host_.StartThread(routine); }
+    void EndProgram(int exitCode) override { host_.EndProgram(exitCode); }
+    void RunEventLoop() override { host_.RunEventLoop(); }
+    void YieldToEvents() override { host_.YieldToEvents(); }
+
+  private:
+    QtUiHost& host_;
+    QWidget& button_;
+};
 
 void QtUiHost::attachKeys(const WindowDefinition& definition, SkinWindow* window) {
     auto* tabs = window->findChild<SkinTabControl*>();
     if (!tabs) return;
     QPointer<QWidget> button = definition.menuControl.empty()
                                    ? nullptr
-                                   : window->findChild<QWidget*>(Name(definition.menuControl));
+                                   : window->findChild<QWidget*>(FromGbk(definition.menuControl));
     std::function<void()> openMenu;
     if (button) {
         // The menu key stands for a click on the menu button: the program does what that
@@ -325,12 +360,11 @@ void QtUiHost::attachKeys(const WindowDefinition& definition, SkinWindow* window
         openMenu = [this, id = definition.id, source = std::string(definition.menuControl),
                     button] {
             if (!button) return;
-            menuButtonPressedByKey_ = button;
-            dispatch_(*this, id, source, Event::Clicked);
-            menuButtonPressedByKey_ = nullptr;
+            MenuAtButton atButton(*this, *button);
+            dispatch_(atButton, id, source, Event::Clicked);
         };
     }
-    new PortalKeys(window, tabs, std::move(openMenu), button ? button->toolTip() : QString());
+    web_.attachKeys(window, tabs, std::move(openMenu), button ? button->toolTip() : QString());
 }
 
 void QtUiHost::OpenUrlInBrowser(const Text& url) {

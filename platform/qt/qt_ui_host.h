@@ -16,18 +16,19 @@ class QMenu;
 
 namespace quorin {
 
-class NetworkReachability;
 class ProcessLife;
 class RetryTimer;
+class WebPages;
 
 // The host on Qt Widgets and Qt WebEngine. Builds each window from its definition, one widget
 // per control named after the control, and reports clicks to the program's dispatch. Workers
-// and the end of the program are the process's (see platform/process/process_life.h).
+// and the end of the program are the process's (see platform/process/process_life.h); the web
+// pages are made by `web` (the web room, platform/web/web_room.h).
 class QtUiHost : public QObject, public UiHost {
     Q_OBJECT
   public:
     using Dispatcher = bool (*)(UiHost&, WindowId, std::string_view, Event);
-    QtUiHost(Dispatcher dispatch, ProcessLife& process);
+    QtUiHost(Dispatcher dispatch, ProcessLife& process, WebPages& web);
     ~QtUiHost() override;
 
     Bytes HttpReadFile(const Text& url) override;
@@ -46,14 +47,14 @@ class QtUiHost : public QObject, public UiHost {
     void RunEventLoop() override;
     void YieldToEvents() override;
 
-    // What tells the retries of failed site reads and page loads that the network is back;
-    // null (the default) leaves them to their delays. Set before the first window opens.
-    void setNetworkReachability(NetworkReachability* reachability) { reachability_ = reachability; }
-
     // The open window, or null.
     SkinWindow* window(WindowId window) const;
     // The popup of a top-level menu item of an open window, or null.
     QMenu* menu(WindowId window, std::string_view topLevelItem) const;
+
+  public Q_SLOTS:
+    // The network is back: the site reads waiting to be tried again are tried now.
+    void retryWaitingReads();
 
   private:
     // Texts set from other threads wait here until the user-interface thread applies them.
@@ -70,6 +71,9 @@ class QtUiHost : public QObject, public UiHost {
         std::map<std::string, QPointer<QMenu>, std::less<>> menus;
     };
 
+    class MenuAtButton;
+    void popupMenuAt(WindowId window, std::string_view topLevelItem, QPoint at);
+
     SkinWindow* build(const WindowDefinition& definition, QWidget* parent);
     // The portal's keys, on a window whose body is a tab control of pages.
     void attachKeys(const WindowDefinition& definition, SkinWindow* window);
@@ -79,14 +83,12 @@ class QtUiHost : public QObject, public UiHost {
 
     Dispatcher dispatch_;
     ProcessLife& process_;
-    NetworkReachability* reachability_ = nullptr;
+    WebPages& web_;
     // One timer per routine that asked to run again (user-interface thread only).
     std::map<Routine, RetryTimer*> retries_;
     std::map<WindowId, OpenWindow> windows_;
     std::mutex pendingMutex_;
     std::vector<PendingText> pendingTexts_;
-    // The menu button while the menu key stands for a click on it.
-    QPointer<QWidget> menuButtonPressedByKey_;
 };
 
 }  // namespace quorin

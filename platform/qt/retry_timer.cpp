@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "platform/desktop/network_reachability.h"
-
 namespace quorin {
 
 using namespace std::chrono_literals;
@@ -17,11 +15,9 @@ std::chrono::milliseconds RetryDelay(int attempt) {
     return std::min(delay, kLongest);
 }
 
-RetryTimer::RetryTimer(NetworkReachability* reachability, QObject* parent) : QObject(parent) {
+RetryTimer::RetryTimer(QObject* parent) : QObject(parent) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &RetryTimer::runNow);
-    if (reachability)
-        connect(reachability, &NetworkReachability::becameReachable, this, &RetryTimer::runNow);
 }
 
 void RetryTimer::schedule(std::function<void()> action) {

@@ -9,8 +9,6 @@
 
 namespace quorin {
 
-class NetworkReachability;
-
 // The wait before the n-th try again of something that failed for want of a network (n = 1
 // for the first): 2 s, doubling each time, at most 60 s. Short at first, because an outage is
 // often a router that restarts or a network that comes up a moment after the program; at most a
@@ -19,13 +17,13 @@ class NetworkReachability;
 std::chrono::milliseconds RetryDelay(int attempt);
 
 // Runs an action again after a failure: after RetryDelay(n) the n-th time it is scheduled since
-// the last reset, or at once when the network becomes reachable, whichever comes first. At most
-// one action waits; scheduling another replaces it. Lives on the user-interface thread.
+// the last reset, or at once when runNow() is called (the network is back), whichever comes
+// first. At most one action waits; scheduling another replaces it. Lives on the user-interface
+// thread.
 class RetryTimer : public QObject {
     Q_OBJECT
   public:
-    // `reachability` may be null: then the delays alone apply.
-    RetryTimer(NetworkReachability* reachability, QObject* parent);
+    explicit RetryTimer(QObject* parent);
 
     void schedule(std::function<void()> action);
     // Runs the waiting action now; nothing when none waits.

@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 
+#include "platform/qt/display_text.h"
 #include "platform/qt/gbk.h"
 #include "platform/qt/skin_widgets.h"
 

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "platform/qt/display_text.h"
 #include "platform/qt/gbk.h"
 #include "platform/qt/skin_accessibility.h"
 
@@ -140,8 +141,12 @@ void SkinnedPushButton::paintEvent(QPaintEvent*) {
     }
 }
 
-SkinTabControl::SkinTabControl(const QStringList& captions, const QFont& font, QWidget* parent)
-    : QWidget(parent), tabBar_(new QTabBar(this)), pages_(new QStackedWidget(this)) {
+SkinTabControl::SkinTabControl(const QStringList& captions, const QFont& font, int tabBarHeight,
+                               QWidget* parent)
+    : QWidget(parent),
+      tabBarHeight_(tabBarHeight),
+      tabBar_(new QTabBar(this)),
+      pages_(new QStackedWidget(this)) {
     tabBar_->setObjectName(QStringLiteral("tabBar"));
     tabBar_->setFont(font);
     tabBar_->setDrawBase(false);
@@ -169,8 +174,8 @@ SkinTabControl::SkinTabControl(const QStringList& captions, const QFont& font, Q
 }
 
 void SkinTabControl::resizeEvent(QResizeEvent*) {
-    tabBar_->setGeometry(0, 0, std::min(width(), tabBar_->sizeHint().width()), kTabBarHeight);
-    pages_->setGeometry(0, kTabBarHeight, width(), height() - kTabBarHeight);
+    tabBar_->setGeometry(0, 0, std::min(width(), tabBar_->sizeHint().width()), tabBarHeight_);
+    pages_->setGeometry(0, tabBarHeight_, width(), height() - tabBarHeight_);
 }
 
 QWidget* SkinTabControl::page(int index) const {

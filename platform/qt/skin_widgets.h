@@ -83,21 +83,23 @@ class SkinnedPushButton : public QPushButton {
     std::array<QColor, 3> stateColors_;
 };
 
-// Tabs along the top, 23 pixels high, and below them the current page. Pages are plain
+// Tabs along the top, `tabBarHeight` pixels high, and below them the current page. Pages are plain
 // widgets; their children are placed relative to the tab control's own top-left corner,
 // as the window definitions give them.
 class SkinTabControl : public QWidget {
     Q_OBJECT
   public:
-    SkinTabControl(const QStringList& captions, const QFont& font, QWidget* parent);
+    SkinTabControl(const QStringList& captions, const QFont& font, int tabBarHeight,
+                   QWidget* parent);
     QWidget* page(int index) const;  // 0-based
     QTabBar* tabBar() const { return tabBar_; }
-    static constexpr int kTabBarHeight = 23;
+    int tabBarHeight() const { return tabBarHeight_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    int tabBarHeight_;
     QTabBar* tabBar_;
     QStackedWidget* pages_;
 };

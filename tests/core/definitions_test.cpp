@@ -36,11 +36,11 @@ TEST(Definitions, MainWindowWebViewsByPage) {
         std::string_view url;
     };
     const Case cases[] = {
-        {1, main_window::kLiveView, "http://localhost:18797/LIve.Asp"},
-        {2, main_window::kGuideView, "http://localhost:18797/?\xBD\xDA\xC4\xBF\xD4\xA4\xB8\xE6"},
-        {3, main_window::kSponsorsView, "127.0.0.1:18797/gg02.htm"},
-        {4, main_window::kAnnouncementsView, "http://127.0.0.1:18797/gg.htm"},
-        {5, main_window::kContactView, "http://127.0.0.1:18797/lx.htm"},
+        {1, main_window::kLiveView, "http://localhost:10001/LIve.Asp"},
+        {2, main_window::kGuideView, "http://localhost:10001/?\xBD\xDA\xC4\xBF\xD4\xA4\xB8\xE6"},
+        {3, main_window::kSponsorsView, "127.0.0.1:10001/gg02.htm"},
+        {4, main_window::kAnnouncementsView, "http://127.0.0.1:10001/gg.htm"},
+        {5, main_window::kContactView, "http://127.0.0.1:10001/lx.htm"},
     };
     const WindowDefinition& main = MainWindowDefinition();
     for (const Case& c : cases) {

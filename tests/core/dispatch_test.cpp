@@ -88,7 +88,7 @@ TEST(ProgramEntry, CreationHandlerRunsWhileTheWindowOpens) {
     ProgramEntry(host);
     ASSERT_GE(host.calls.size(), 4u);
     EXPECT_EQ(host.calls.front(), "LoadWindow MainWindow");
-    EXPECT_EQ(host.calls[1], "HttpReadFile http://127.0.0.1:18797/go.txt");
+    EXPECT_EQ(host.calls[1], "HttpReadFile http://127.0.0.1:10001/go.txt");
     EXPECT_THAT(std::vector(host.calls.end() - 3, host.calls.end()),
                 ElementsAre("StartThread", "RunEventLoop", "EndProgram 0"));
 }

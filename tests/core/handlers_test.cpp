@@ -23,11 +23,11 @@ std::string SetText(std::string_view control, std::string_view text) {
     return "SetControlText MainWindow " + std::string(control) + " " + std::string(text);
 }
 
-constexpr char kNotice[] = "http://127.0.0.1:18797/go.txt";
-constexpr char kTitle[] = "http://127.0.0.1:18797/bt.txt";
-constexpr char kCounter3[] = "http://127.0.0.1:18797/count/count.asp?id=3";
-constexpr char kCounter1[] = "http://127.0.0.1:18797/count/count.asp?id=1";
-constexpr char kCounter2[] = "http://127.0.0.1:18797/count/count.asp?id=2";
+constexpr char kNotice[] = "http://127.0.0.1:10001/go.txt";
+constexpr char kTitle[] = "http://127.0.0.1:10001/bt.txt";
+constexpr char kCounter3[] = "http://127.0.0.1:10001/count/count.asp?id=3";
+constexpr char kCounter1[] = "http://127.0.0.1:10001/count/count.asp?id=1";
+constexpr char kCounter2[] = "http://127.0.0.1:10001/count/count.asp?id=2";
 
 TEST(MainWindowCreated, ShowsTheSiteLinesThenStartsTheCount) {
     FakeUiHost host;

@@ -7,9 +7,11 @@
 #include <memory>
 #include <optional>
 
+#include "app/page_notice.h"
 #include "platform/desktop/web_engine_start.h"
 #include "platform/desktop/web_profile.h"
-#include "platform/qt/portal_web_view.h"
+#include "platform/web/portal_web_view.h"
+#include "platform/web/web_room.h"
 #include "tests/platform/gui_testing.h"
 #include "tools/site/site_server.h"
 
@@ -52,20 +54,21 @@ TEST(EngineSwitches, OursFirstThenTheUsersKeptAsTheyWere) {
 struct ChineseViewFixture : ::testing::Test {
     QTemporaryDir folder;
     std::unique_ptr<WebProfile> profile;
+    std::unique_ptr<WebRoom> room;
     std::unique_ptr<PortalWebView> view;
 
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         profile = std::make_unique<WebProfile>(WebProfileFolders{
             folder.filePath(QStringLiteral("data")), folder.filePath(QStringLiteral("cache"))});
-        UseWebProfile(profile->profile());
-        view = std::make_unique<PortalWebView>();
+        room = std::make_unique<WebRoom>(profile->profile(), PageRetryNoticeTexts());
+        view.reset(room->makeView(nullptr));
         view->resize(696, 420);
         view->show();
     }
     void TearDown() override {
         view.reset();
-        UseWebProfile(nullptr);
+        room.reset();
         profile.reset();
     }
 

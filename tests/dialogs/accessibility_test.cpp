@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/qt/display_text.h"
 #include "tests/dialogs/dialogs_testing.h"
 
 namespace quorin::testing {

@@ -248,8 +248,3 @@ class PortalTest : public ::testing::Test {
 };
 
 }  // namespace quorin::testing
-
-// Failure messages show texts as they read.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}

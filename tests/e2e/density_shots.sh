@@ -9,6 +9,9 @@
 # names another (quorin-tv with the local site port, say).
 set -euo pipefail
 build=$1 port=$2 out=${3:-$(cd "$(dirname "$0")/../.." && pwd)/out}
+# The places of the buttons clicked, as the build made them.
+# shellcheck source=/dev/null
+source "$build/product.env"
 shift $(($# < 3 ? $# : 3))
 scales=("$@")
 ((${#scales[@]})) || scales=(1 1.5 2)
@@ -66,12 +69,12 @@ for scale in "${scales[@]}"; do
     crop "title-$scale.png" "$x" "$y" "$w" "$(awk "BEGIN{print int(24*$scale+0.5)}")"
 
     # The menu button 图形按钮3 (596,2 19x18); 关于我们 > 关于Quorin by keyboard.
-    click 605 11
+    click $PLACE_MAIN_MENU
     sleep 0.5
     xdotool key Down Down Down Right Return
     crop_dialog "about-$scale.png"
     # The close button 图形按钮1 (666,1 31x21): the exit confirmation.
-    click 681 11
+    click $PLACE_MAIN_CLOSE
     crop_dialog "exit-$scale.png"
     kill "$portal"
     wait "$portal" 2>/dev/null || true

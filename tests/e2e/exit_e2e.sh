@@ -27,44 +27,13 @@ if [[ $case_name == hung-count && -z "${QUORIN_E2E_ATTEMPT:-}" ]]; then
     echo "FAIL: in 3 attempts the exit never came while a count read hung"
     exit 1
 fi
-work=$(mktemp -d)
-# A home and runtime folder of its own: the portal keeps its web profile in the one and its
-# one-portal-per-display socket in the other, and must meet no other test's portal there.
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-started=()
-cleanup() {
-    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    echo "--- portal output"; tail -n 30 "$work/portal.log" 2>/dev/null
-    echo "--- site requests"; tail -n 30 "$work/site.log" 2>/dev/null
-    exit 1
-}
-now() { date +%s.%N; }
-elapsed_ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
+# Only now, in the run that does the work: the work folder, clean-up, fail() and the helpers.
+source "$(dirname "$0")/own_session.sh"
+own_home
 
 [[ -n "${DISPLAY:-}" ]] || fail "no display: run ctest under xvfb-run"
 source "$(dirname "$0")/../../scripts/require.sh"
 require xdotool xdotool ps procps
-
-# The first visible window of the portal process with exactly this name, within the deadline
-# in seconds; empty when there is none.
-find_window() {
-    local name=$1 deadline=$(( $(date +%s) + $2 )) id
-    while (( $(date +%s) < deadline )); do
-        id=$(xdotool search --all --onlyvisible --pid "$portal" --name "^$name\$" 2>/dev/null | head -n 1)
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        kill -0 "$portal" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
 
 # Every process below $1, from one reading of the process table (one ps per process would
 # take seconds on a busy machine).
@@ -91,37 +60,28 @@ is_running() {
 # The site stand-in; with hung-count, the count pages never answer. The worker asks for id=3,
 # id=1 and id=2 one after the other and gives each up after 2 s, so a read hangs for the first
 # 6 s: long enough for the clicks even on a busy machine.
+site_args=()
 if [[ $case_name == hung-count ]]; then
-    "$site_bin" --port "$port" --fault "hang=/count/count.asp?id=3" \
-        --fault "hang=/count/count.asp?id=1" --fault "hang=/count/count.asp?id=2" \
-        >"$work/site.out" 2>"$work/site.log" &
+    site_args=(--fault "hang=/count/count.asp?id=3" --fault "hang=/count/count.asp?id=1"
+        --fault "hang=/count/count.asp?id=2")
 elif [[ $case_name == hung-site ]]; then
     # Nothing answers.
-    "$site_bin" --port "$port" --fault hang >"$work/site.out" 2>"$work/site.log" &
-else
-    "$site_bin" --port "$port" >"$work/site.out" 2>"$work/site.log" &
+    site_args=(--fault hang)
 fi
-site=$!
-started+=("$site")
-for _ in $(seq 100); do
-    grep -q serving "$work/site.out" 2>/dev/null && break
-    kill -0 "$site" 2>/dev/null || fail "the site stand-in did not start (port $port taken?)"
-    sleep 0.1
-done
-grep -q serving "$work/site.out" || fail "the site stand-in did not start within 10 s"
+start_site "${site_args[@]}"
 
 "$portal_bin" >"$work/portal.log" 2>&1 &
 portal=$!
 started+=("$portal")
-main=$(find_window "Quorin网络电视4" 30) || fail "no portal window within 30 s"
+main=$(find_window "$portal" "$QUORIN_PRODUCT_TITLE" 30) || fail "no portal window within 30 s"
 
 # The close button 图形按钮1 is at (666,1) 31x21 in the portal.
-click_close() { xdotool mousemove --window "$main" 681 11 click 1; }
+click_close() { xdotool mousemove --window "$main" $PLACE_MAIN_CLOSE click 1; }
 
 if [[ $case_name == hung-site ]]; then
     # At once: the notice and title reads take up to 2 s each, the counters are asked for after.
     click_close
-    exit_window=$(find_window "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
+    exit_window=$(find_window "$portal" "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
     grep -q "^GET /go.txt\s" "$work/site.log" || fail "the notice was not asked for before the confirmation"
     grep -q "^GET /count/count.asp?id=3\s" "$work/site.log" &&
         fail "the confirmation came only after the start-up reads"
@@ -158,13 +118,13 @@ fi
 
 if [[ $case_name != hung-site ]]; then
     click_close
-    exit_window=$(find_window "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
+    exit_window=$(find_window "$portal" "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
 fi
 kill -0 "$portal" 2>/dev/null || fail "the portal ended before anything was confirmed"
 
 if [[ $case_name == cancel ]]; then
     # 取消退出, 超级按钮2 at (192,120) 71x23.
-    xdotool mousemove --window "$exit_window" 227 131 click 1
+    xdotool mousemove --window "$exit_window" $PLACE_EXIT_CANCEL click 1
     deadline=$(( $(date +%s) + 10 ))
     while xdotool search --all --onlyvisible --pid "$portal" --name "^退出Velmor网络电视\$" >/dev/null 2>&1; do
         (( $(date +%s) < deadline )) || fail "the exit confirmation is still open 10 s after 取消退出"
@@ -172,7 +132,7 @@ if [[ $case_name == cancel ]]; then
     done
     sleep 1
     kill -0 "$portal" 2>/dev/null || fail "the portal ended after 取消退出"
-    find_window "Quorin网络电视4" 5 >/dev/null || fail "the portal window is gone after 取消退出"
+    find_window "$portal" "$QUORIN_PRODUCT_TITLE" 5 >/dev/null || fail "the portal window is gone after 取消退出"
     for pid in "${helpers[@]}"; do
         [[ $(ps -o comm= -p "$pid" 2>/dev/null) == QtWebEngine* ]] && is_running "$pid" && {
             echo "PASS: the dialog closed, the portal and its web engine keep running"
@@ -185,7 +145,7 @@ fi
 # 确认退出, 超级按钮1 at (64,120) 71x23. Every descendant there is now must be gone after the exit.
 mapfile -t helpers < <(descendants "$portal")
 clicked=$(now)
-xdotool mousemove --window "$exit_window" 99 131 click 1
+xdotool mousemove --window "$exit_window" $PLACE_EXIT_CONFIRM click 1
 deadline=$(( $(date +%s) + 10 ))
 while kill -0 "$portal" 2>/dev/null && [[ $(ps -o stat= -p "$portal") != Z* ]]; do
     (( $(date +%s) < deadline )) || fail "the portal still runs 10 s after 确认退出"

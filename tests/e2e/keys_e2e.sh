@@ -58,7 +58,7 @@ start_portal() {
     main=""
     local deadline=$(( $(date +%s) + 30 ))
     while [[ -z "$main" ]] && (( $(date +%s) < deadline )); do
-        main=$(xdotool search --all --onlyvisible --pid "$portal" --name '^Quorin网络电视4$' 2>/dev/null | head -n 1)
+        main=$(xdotool search --all --onlyvisible --pid "$portal" --name "^$QUORIN_PRODUCT_TITLE\$" 2>/dev/null | head -n 1)
         kill -0 "$portal" 2>/dev/null || fail "the portal ended"
         sleep 0.1
     done

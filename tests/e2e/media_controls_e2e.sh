@@ -17,8 +17,8 @@ source "$(dirname "$0")/own_session.sh"
 
 [[ -n "${DISPLAY:-}" ]] || fail "no display: run ctest under xvfb-run"
 own_home
-readonly kService=org.mpris.MediaPlayer2.quorin-tv kPath=/org/mpris/MediaPlayer2
-readonly kTitle="Quorin网络电视4"
+readonly kService=org.mpris.MediaPlayer2.$QUORIN_APP_ID kPath=/org/mpris/MediaPlayer2
+readonly kTitle=$QUORIN_PRODUCT_TITLE
 
 start_site_and_portal() {
     start_site

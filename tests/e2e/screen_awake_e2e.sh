@@ -10,12 +10,8 @@ set -uo pipefail
 
 service=$1 portal_bin=$2 site_bin=$3 port=$4 stand_in=$5
 source "$(dirname "$0")/own_session.sh"
-fail() {
-    echo "FAIL: $*"
-    echo "--- stand-in"; cat "$work/stand-in.log" 2>/dev/null
-    echo "--- portal output"; tail -n 30 "$work/portal.log" 2>/dev/null
-    exit 1
-}
+# On failure, the calls the stand-in was sent, and its own errors.
+fail_logs+=(stand-in "$work/stand-in.log")
 
 [[ -n "${DISPLAY:-}" ]] || fail "no display: run ctest under xvfb-run"
 
@@ -36,6 +32,6 @@ wait_for_line "$work/stand-in.log" 40 '^Inhibit ' || fail "no Inhibit within 40 
 line=$(grep -m 1 '^Inhibit ' "$work/stand-in.log")
 echo "stand-in saw: $line"
 # "Inhibit COOKIE APPLICATION REASON": the program by its name, however it was started.
-[[ $(cut -d' ' -f3 <<<"$line") == quorin-tv ]] || fail "Inhibit names the program otherwise: $line"
+[[ $(cut -d' ' -f3 <<<"$line") == "$QUORIN_APP_ID" ]] || fail "Inhibit names the program otherwise: $line"
 kill -0 "$portal" 2>/dev/null || fail "the portal ended"
 echo "PASS"

@@ -6,6 +6,9 @@
 # BUILD_DIR is a build whose test site port is PORT (its quorin-tv-testsite talks to it).
 set -euo pipefail
 build=$1 port=$2 out=${3:-$(cd "$(dirname "$0")/../.." && pwd)/out}
+# The product's title and the places of the buttons clicked, as the build made them.
+# shellcheck source=/dev/null
+source "$build/product.env"
 mkdir -p "$out"
 if [[ -z "${QUORIN_SHOTS_ON_DISPLAY:-}" ]]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24" env QUORIN_SHOTS_ON_DISPLAY=1 "$0" "$@"
@@ -29,11 +32,11 @@ window() {  # NAME: the portal's visible window of that name, waiting up to 30 s
 }
 shot() { sleep 1; import -window root "$out/$1.png"; echo "$out/$1.png"; }
 
-main=$(window "Quorin网络电视4")
+main=$(window "$QUORIN_PRODUCT_TITLE")
 sleep 6  # the pages load
 
 # The menu button 图形按钮3 (596,2 19x18), then the first entry's submenu by keyboard.
-xdotool mousemove --window "$main" 605 11 click 1
+xdotool mousemove --window "$main" $PLACE_MAIN_MENU click 1
 sleep 0.5
 xdotool key Down Right
 shot menu-submenu
@@ -43,14 +46,14 @@ shot message-box
 xdotool key Return
 
 # 关于我们 > 关于Quorin: the third entry's submenu.
-xdotool mousemove --window "$main" 605 11 click 1
+xdotool mousemove --window "$main" $PLACE_MAIN_MENU click 1
 sleep 0.5
 xdotool key Down Down Down Right Return
 shot about-window
 xdotool key Escape
 
 # The close button 图形按钮1 (666,1 31x21): the exit confirmation.
-xdotool mousemove --window "$main" 681 11 click 1
+xdotool mousemove --window "$main" $PLACE_MAIN_CLOSE click 1
 shot exit-window
 xdotool key Escape
 sleep 0.5

@@ -18,52 +18,16 @@
 set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
-work=$(mktemp -d)
-started=()
-cleanup() {
-    for pid in "${started[@]}"; do kill -9 "$pid" 2>/dev/null; done
-    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
-    chmod -R u+w "$work" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    for log in "$work"/portal*.log; do
-        [[ -f $log ]] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
-    done
-    echo "--- site requests"; tail -n 30 "$work"/site*.log 2>/dev/null
-    exit 1
-}
-now() { date +%s.%N; }
-elapsed_ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
+source "$(dirname "$0")/own_session.sh"
+# Nothing here needs the portal to end in order when the script ends: what a case needs
+# written out, it ends the portal for itself and waits.
+cleanup_signal=KILL
 
 [[ -n "${DISPLAY:-}" ]] || fail "no display: run ctest under xvfb-run"
 command -v xdotool >/dev/null || fail "xdotool is not installed"
 
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run
-unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME DESKTOP_STARTUP_ID XDG_ACTIVATION_TOKEN
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-readonly kTitle="Quorin网络电视4"
-
-# The site stand-in, with any extra arguments; its log is site.log, then site2.log, ...
-site_runs=0
-start_site() {
-    site_runs=$((site_runs + 1))
-    site_log=$work/site$([[ $site_runs -gt 1 ]] && echo $site_runs).log
-    "$site_bin" --port "$port" "$@" >"$work/site.out" 2>"$site_log" &
-    site=$!
-    started+=("$site")
-    for _ in $(seq 100); do
-        grep -q serving "$work/site.out" 2>/dev/null && return 0
-        kill -0 "$site" 2>/dev/null || fail "the site stand-in did not start (port $port taken?)"
-        sleep 0.1
-    done
-    fail "the site stand-in did not start within 10 s"
-}
-stop_site() {
-    kill "$site" && wait "$site"
-}
+own_home
+readonly kTitle=$QUORIN_PRODUCT_TITLE
 
 # Starts the portal in the background (optionally through a command prefix), log portalN.log.
 portal_runs=0
@@ -73,18 +37,6 @@ start_portal() {
     "$@" "$portal_bin" >"$portal_log" 2>&1 &
     portal=$!
     started+=("$portal")
-}
-
-# The first visible window of process $1 with exactly the name $2, within $3 seconds.
-find_window() {
-    local pid=$1 name=$2 deadline=$(( $(date +%s) + $3 )) id
-    while (( $(date +%s) < deadline )); do
-        id=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$name\$" 2>/dev/null | head -n 1)
-        [[ -n "$id" ]] && { echo "$id"; return 0; }
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
 }
 
 # Waits for a line of the site log matching the extended regular expression, within $2 s.
@@ -112,12 +64,12 @@ exit_through_confirmation() {
     local main exit_window
     main=$(find_window "$portal" "$kTitle" 10) || fail "no portal window to close"
     # The close button 图形按钮1 is at (666,1) 31x21 in the portal.
-    xdotool mousemove --window "$main" 681 11 click 1
+    xdotool mousemove --window "$main" $PLACE_MAIN_CLOSE click 1
     exit_window=$(find_window "$portal" "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
     # 确认退出, 超级按钮1 at (64,120) 71x23.
     local clicked
     clicked=$(now)
-    xdotool mousemove --window "$exit_window" 99 131 click 1
+    xdotool mousemove --window "$exit_window" $PLACE_EXIT_CONFIRM click 1
     wait_end "$portal" 10
     echo "exit code $code, $(elapsed_ms "$clicked" "$(now)") ms after 确认退出"
 }
@@ -210,7 +162,7 @@ stale-socket)
     mapfile -t helpers < <(pgrep -P "$crashed")
     kill -9 "$crashed" "${helpers[@]}"
     wait "$crashed" 2>/dev/null
-    ls "$XDG_RUNTIME_DIR"/quorin-tv-*.socket >/dev/null || fail "the killed portal left no socket to go stale"
+    ls "$XDG_RUNTIME_DIR/$QUORIN_APP_ID"-*.socket >/dev/null || fail "the killed portal left no socket to go stale"
     ls -l "$XDG_RUNTIME_DIR"
 
     start_portal

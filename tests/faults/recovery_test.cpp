@@ -10,8 +10,8 @@
 
 #include "app/control_names.h"
 #include "platform/desktop/network_reachability.h"
-#include "platform/qt/page_recovery.h"
 #include "platform/qt/qt_ui_host.h"
+#include "platform/web/page_recovery.h"
 #include "tests/platform/gui_testing.h"
 #include "tests/platform/test_host.h"
 #include "tools/site/site_server.h"
@@ -60,7 +60,13 @@ TEST_P(SiteBackTest, PagesLinesAndCountArriveWithoutARestart) {
     NetworkReachability reachability;
     reachability.report(false);
     testing::TestQtUiHost host(&Dispatch);
-    if (c.signalled) host.setNetworkReachability(&reachability);
+    if (c.signalled) {
+        // As the program connects them.
+        QObject::connect(&reachability, &NetworkReachability::becameReachable, &host,
+                         &QtUiHost::retryWaitingReads);
+        QObject::connect(&reachability, &NetworkReachability::becameReachable, &host.webRoom(),
+                         &WebRoom::reloadWaitingPages);
+    }
     host.LoadWindow(MainWindowDefinition());
     const SkinWindow* window = host.window(WindowId::Main);
     ASSERT_NE(window, nullptr);

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/http/http_read_file.h"
+#include "platform/http/http_get.h"
 #include "platform/qt/gbk.h"
 #include "platform/qt/qt_ui_host.h"
 #include "tests/platform/gui_testing.h"
@@ -394,7 +394,7 @@ TEST_F(PortalFixture, CountIsSetFromTheWorkerAndShownByTheUserInterfaceThread) {
 TEST(UnknownSiteHost, ReadGivesNothing) {
     QElapsedTimer clock;
     clock.start();
-    const Bytes body = HttpReadFile(Text("http://nonexistent.invalid/go.txt"));
+    const Bytes body = HttpGetBody(Text("http://nonexistent.invalid/go.txt"));
     const qint64 ms = clock.elapsed();
     std::printf("[ timing   ] unknown host: read ended after %lld ms\n",
                 static_cast<long long>(ms));

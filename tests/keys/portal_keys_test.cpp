@@ -9,8 +9,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/qt/heard_page.h"
-#include "platform/qt/portal_web_view.h"
+#include "platform/web/heard_page.h"
+#include "platform/web/portal_web_view.h"
 #include "tests/dialogs/dialogs_testing.h"
 
 namespace quorin::testing {
@@ -87,6 +87,7 @@ document.getElementById('field').addEventListener('keydown', function (event) {
 // The cases below reach into the fixture, so its helpers are public.
 class PortalKeysTest : public PortalTest {
   public:
+    using PortalTest::host;
     using PortalTest::portal;
 
     void SetUp() override {
@@ -337,7 +338,7 @@ const std::vector<KeyCase>& Cases() {
         {"Ctrl+M", Qt::Key_M, kCtrl, 0, &Nothing,
          [](PortalKeysTest& test, PortalWebView*) -> AssertionResult {
              const QList<PortalWebView*> views = test.portal->findChildren<PortalWebView*>();
-             HeardPage* heard = HeardPage::forWindow(test.portal);
+             HeardPage* heard = &test.host.webRoom().heard();
              const auto heardAlone = [&](QWebEnginePage* page) {
                  for (PortalWebView* view : views)
                      if (view->page()->isAudioMuted() != (view->page() != page)) return false;
@@ -603,7 +604,7 @@ TEST_F(PortalKeysTest, APageThatTakesAKeyKeepsIt) {
     EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.0);
     EXPECT_EQ(view->fullScreenWindow(), nullptr);
     EXPECT_EQ(view->page()->isAudioMuted(), mutedBefore);
-    EXPECT_FALSE(HeardPage::forWindow(portal)->soundOff());
+    EXPECT_FALSE(host.webRoom().heard().soundOff());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_FALSE(Popup()->isVisible());
 }

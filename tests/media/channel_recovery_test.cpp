@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/qt/channel_recovery.h"
-#include "platform/qt/page_media.h"
+#include "platform/web/channel_recovery.h"
+#include "platform/web/page_media.h"
 #include "tests/media/media_testing.h"
 #include "tools/site/channel_files.h"
 
@@ -114,13 +114,13 @@ TEST_P(StalledChannel, ReloadedOnceWhenStuckUnpausedAndItsAddressAnswers) {
     const StallCase& c = GetParam();
     ChannelRecovery::Limits limits;
     limits.stalled = kStalled;
-    new ChannelRecovery(views[0], limits);
+    new ChannelRecovery(views[0], room->heard(), limits);
     ASSERT_TRUE(Load(0, "/LIve.Asp"));
     ASSERT_TRUE(WaitForPlaying(0));
     QSignalSpy loads(views[0], &QWebEngineView::loadStarted);
 
     if (c.pausedFirst) {
-        PageMedia::of(views[0]->page())->pause();
+        views[0]->media()->pause();
         ASSERT_TRUE(WaitUntil([&] { return VideoOf(0).paused; }, 10000));
     }
     if (!c.addressAnswers) site.SetFault("/LIve.Asp", site::Fault::ServerError);

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/qt/heard_page.h"
+#include "platform/web/heard_page.h"
 
 namespace quorin {
 namespace {

@@ -16,8 +16,9 @@
 #include <string>
 
 #include "platform/desktop/media_controls.h"
-#include "platform/qt/heard_page.h"
-#include "platform/qt/page_media.h"
+#include "platform/web/heard_page.h"
+#include "platform/web/page_media.h"
+#include "platform/web/web_room.h"
 #include "tests/media/media_testing.h"
 #include "tests/platform/side_process.h"
 
@@ -89,7 +90,7 @@ class MediaControlsTest : public MediaTest, public ::testing::WithParamInterface
 
 TEST_P(MediaControlsTest, FollowTheHeardPageOverTheBus) {
     int raised = 0;
-    MediaControls controls(HeardPage::forWindow(window.get()), [&raised] { ++raised; });
+    MediaControls controls(room->heardMedia(), [&raised] { ++raised; });
     ASSERT_EQ(controls.serviceName(), QLatin1String(MediaControls::kServiceName));
     Desktop desktop(controls.serviceName());
 
@@ -156,12 +157,12 @@ INSTANTIATE_TEST_SUITE_P(Frames, MediaControlsTest, ::testing::Values("/LIve.Asp
 
 // A second portal on the same bus (another display) takes a name of its own.
 TEST_F(MediaTest, SecondControlsOnTheBusTakeAnInstanceName) {
-    MediaControls first(HeardPage::forWindow(window.get()), {});
+    MediaControls first(room->heardMedia(), {});
     {
         // The other portal is another process: a connection of its own.
-        QWidget other;
+        WebRoom other(nullptr, PageRetryNoticeTexts());
         MediaControls second(
-            HeardPage::forWindow(&other), {},
+            other.heardMedia(), {},
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other")));
         EXPECT_EQ(first.serviceName(), QLatin1String(MediaControls::kServiceName));
         EXPECT_EQ(second.serviceName(), QStringLiteral("%1.instance%2")
@@ -225,10 +226,10 @@ TEST(MediaControlsOff, NoBusOrARefusedNameSaysSoOnce) {
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.what);
         QDBusConnection bus = QDBusConnection::connectToBus(c.address, name);
-        QWidget window;
+        WebRoom room(nullptr, PageRetryNoticeTexts());
         ::testing::internal::CaptureStderr();
         std::unique_ptr<MediaControls> controls =
-            std::make_unique<MediaControls>(HeardPage::forWindow(&window), nullptr, bus);
+            std::make_unique<MediaControls>(room.heardMedia(), nullptr, bus);
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(controls->serviceName().isEmpty()) << c.what;
         EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;

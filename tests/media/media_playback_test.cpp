@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/qt/heard_page.h"
-#include "platform/qt/page_lifecycle.h"
-#include "platform/qt/page_media.h"
-#include "platform/qt/portal_web_view.h"
+#include "platform/web/heard_page.h"
+#include "platform/web/page_lifecycle.h"
+#include "platform/web/page_media.h"
+#include "platform/web/portal_web_view.h"
 #include "tests/media/media_testing.h"
 
 namespace quorin {
@@ -103,7 +103,7 @@ TEST_F(MediaTest, OnlyThePickedPageIsHeard) {
     ASSERT_TRUE(Load(1, "/LIve.Asp"));
     ASSERT_TRUE(Load(2, "/"));
     ASSERT_TRUE(WaitForPlaying(0));
-    HeardPage* heard = HeardPage::forWindow(window.get());
+    HeardPage* heard = &room->heard();
 
     struct Step {
         const char* what;
@@ -150,7 +150,7 @@ TEST_F(MediaTest, SoundOffMutesEveryPageUntilItIsBackOn) {
     ASSERT_TRUE(Load(1, "/LIve.Asp"));
     ASSERT_TRUE(Load(2, "/"));
     ASSERT_TRUE(WaitForPlaying(0));
-    HeardPage* heard = HeardPage::forWindow(window.get());
+    HeardPage* heard = &room->heard();
     ASSERT_TRUE(WaitUntil([&] { return heard->heardPage() == views[0]->page(); }, 10000));
     const auto muted = [&] {
         std::string flags;
@@ -268,7 +268,7 @@ TEST_P(FrozenWhilePlaying, PlaysAgainWhenShown) {
     EXPECT_TRUE(WaitUntil([&] { return !views[0]->page()->isAudioMuted(); }, 10000));
 
     // Paused by hand, frozen, shown again: still paused.
-    PageMedia::of(views[0]->page())->pause();
+    views[0]->media()->pause();
     ASSERT_TRUE(WaitUntil([&] { return VideoOf(0).paused; }, 10000));
     ShowTab(1);
     ASSERT_TRUE(WaitUntil([&] { return views[0]->page()->lifecycleState() == State::Frozen; },
@@ -294,7 +294,7 @@ TEST_P(PageMediaBridge, SeesAndDrivesThePagesMedia) {
     ASSERT_TRUE(Load(0, GetParam()));
     ASSERT_TRUE(Load(2, "/"));
     ASSERT_TRUE(WaitForPlaying(0)) << "paused: " << VideoOf(0).paused;
-    PageMedia* media = PageMedia::of(views[0]->page());
+    PageMedia* media = views[0]->media();
     ASSERT_NE(media, nullptr);
     EXPECT_TRUE(WaitUntil([&] { return media->state().playback == Playback::Playing; }, 10000));
     EXPECT_TRUE(media->state().video);
@@ -303,7 +303,7 @@ TEST_P(PageMediaBridge, SeesAndDrivesThePagesMedia) {
     EXPECT_TRUE(WaitUntil([&] { return media->state().position >= from + 2; }, 10000))
         << "position stays at " << media->state().position;
     // The guide has no media.
-    EXPECT_EQ(PageMedia::of(views[2]->page())->state().playback, Playback::Stopped);
+    EXPECT_EQ(views[2]->media()->state().playback, Playback::Stopped);
 
     media->pause();
     EXPECT_TRUE(WaitUntil([&] { return VideoOf(0).paused; }, 10000));
@@ -389,7 +389,7 @@ TEST_P(ScreenStaysAwake, WhileTheChannelPlays) {
     EXPECT_FALSE(inhibitor.waitForLine(QStringLiteral("UnInhibit"), nullptr, 2000))
         << "released while still playing";
 
-    PageMedia::of(views[0]->page())->pause();
+    views[0]->media()->pause();
     ASSERT_TRUE(WaitUntil([&] { return VideoOf(0).paused; }, 10000));
     EXPECT_TRUE(inhibitor.waitForLine(QStringLiteral("UnInhibit ") + cookie))
         << inhibitor.lines().join(u'\n').toStdString();

@@ -13,15 +13,12 @@
 #include <optional>
 #include <ostream>
 
-#include "platform/qt/portal_web_view.h"
+#include "app/page_notice.h"
 #include "platform/qt/skin_widgets.h"
+#include "platform/web/portal_web_view.h"
+#include "platform/web/web_room.h"
 #include "tests/platform/gui_testing.h"
 #include "tools/site/site_server.h"
-
-// Texts in failure messages as they read.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace quorin {
 
@@ -72,14 +69,15 @@ class MediaTest : public ::testing::Test {
         ASSERT_TRUE(site.Start());
         site.SetBody("/outer.htm", kCrossOriginFramePage, "text/html");
         site.SetBody("/inner.htm", kCrossOriginInnerPage, "text/html");
+        room = std::make_unique<WebRoom>(nullptr, PageRetryNoticeTexts());
         window = std::make_unique<QWidget>();
         window->setFixedSize(698, 498);
         tabs = new SkinTabControl(
-            {QStringLiteral("live"), QStringLiteral("two"), QStringLiteral("three")}, QFont(),
+            {QStringLiteral("live"), QStringLiteral("two"), QStringLiteral("three")}, QFont(), 23,
             window.get());
         tabs->setGeometry(0, 22, 696, 444);
         for (int i = 0; i < kTabs; ++i) {
-            views[i] = new PortalWebView(tabs->page(i));
+            views[i] = room->makeView(tabs->page(i));
             views[i]->setGeometry(1, 0, 696, 420);
         }
         window->show();
@@ -142,6 +140,7 @@ class MediaTest : public ::testing::Test {
     void ShowTab(int tab) { tabs->tabBar()->setCurrentIndex(tab); }
 
     site::SiteServer site;
+    std::unique_ptr<WebRoom> room;  // outlives the window and its views
     std::unique_ptr<QWidget> window;
     SkinTabControl* tabs = nullptr;
     std::array<PortalWebView*, kTabs> views{};

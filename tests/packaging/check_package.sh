@@ -22,6 +22,10 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorin-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+# The program's app id, as the build made it: the package's name and the desktop entry's.
+app_id=$(sed -n 's/^#define QUORIN_APP_ID "\([^"]*\)"$/\1/p' "$build/generated/app/product.h")
+[[ -n $app_id ]] || { echo "FAIL: $build/generated/app/product.h names no app id" >&2; exit 1; }
+
 # ---- the package -----------------------------------------------------------------------------
 # Into a folder of its own, so the build folder keeps no package and runs do not collide.
 if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
@@ -29,7 +33,7 @@ if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/
     echo "FAIL: cpack -G DEB failed" >&2
     exit 1
 fi
-deb="$work/out/quorin-tv_${version}_$(dpkg --print-architecture).deb"
+deb="$work/out/${app_id}_${version}_$(dpkg --print-architecture).deb"
 if [[ ! -f $deb ]]; then
     echo "FAIL: cpack did not write $(basename "$deb"); it wrote:" >&2
     ls "$work/out" >&2
@@ -49,9 +53,10 @@ if ! lintian --profile debian --fail-on error,warning --info "$deb" >"$work/lint
     fi
 fi
 
-# The program names itself to the desktop; its desktop entry must carry that name.
-desktop_name=$(sed -n 's/.*setDesktopFileName(QStringLiteral("\([^"]*\)")).*/\1/p' "$source/platform/entry/run_portal.cpp")
-[[ -n $desktop_name ]] || fail "platform/entry/run_portal.cpp sets no desktop file name"
+# The program names itself to the desktop by its app id; its desktop entry must carry that name.
+grep -q 'setDesktopFileName(QStringLiteral(QUORIN_APP_ID))' "$source/platform/entry/run_portal.cpp" ||
+    fail "platform/entry/run_portal.cpp does not name the program to the desktop by its app id"
+desktop_name=$app_id
 
 # ---- what it holds ---------------------------------------------------------------------------
 dpkg-deb -c "$deb" | awk '{ print $1, $6 }' >"$work/contents"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include "platform/qt/display_text.h"
 #include "platform/qt/gbk.h"
 #include "platform/qt/url.h"
 

@@ -8,11 +8,18 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <ostream>
 #include <string_view>
 
 #include "app/control_names.h"
 #include "app/window_registry.h"
 #include "platform/qt/gbk.h"
+#include "tests/test_site_port.h"
+
+// Texts in failure messages as they read.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace quorin::testing {
 
@@ -65,7 +72,7 @@ inline void ExpectPlacedAsDefined(const QWidget* window, const WindowDefinition&
     }
 }
 
-// The port the build compiles into the test copy of the program (QUORIN_TEST_SITE_PORT).
+// The port the build compiles into the test copy of the program.
 inline constexpr int kTestSitePort = QUORIN_TEST_SITE_PORT;
 
 }  // namespace quorin::testing

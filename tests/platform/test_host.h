@@ -8,8 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/page_notice.h"
 #include "platform/process/process_life.h"
 #include "platform/qt/qt_ui_host.h"
+#include "platform/web/web_room.h"
 
 namespace quorin::testing {
 
@@ -68,20 +70,24 @@ class TestProcess final : public ProcessLife {
 };
 
 namespace detail {
-// Holds the process so that it is made before the host and goes after it.
-struct WithTestProcess {
+// Holds the process and the web room so that they are made before the host and go after it
+// and its windows.
+struct WithTestProcessAndRoom {
     TestProcess process;
+    WebRoom room{nullptr, PageRetryNoticeTexts()};
 };
 }  // namespace detail
 
-// The Qt host on a TestProcess. Its workers are joined before the host goes; a subclass that
-// its workers call into waits for them (process.WaitForWorkers) before its own members go.
-class TestQtUiHost : protected detail::WithTestProcess, public QtUiHost {
+// The Qt host on a TestProcess, its pages made by a web room of its own on a profile that
+// keeps nothing on disk. Its workers are joined before the host goes; a subclass that its
+// workers call into waits for them (process.WaitForWorkers) before its own members go.
+class TestQtUiHost : protected detail::WithTestProcessAndRoom, public QtUiHost {
   public:
-    explicit TestQtUiHost(Dispatcher dispatch) : QtUiHost(dispatch, process) {}
+    explicit TestQtUiHost(Dispatcher dispatch) : QtUiHost(dispatch, process, room) {}
     ~TestQtUiHost() override { process.JoinWorkers(); }
 
     TestProcess& testProcess() { return process; }
+    WebRoom& webRoom() { return room; }
 };
 
 }  // namespace quorin::testing

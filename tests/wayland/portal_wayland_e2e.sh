@@ -12,31 +12,15 @@ set -uo pipefail
 portal_bin=$1 site_bin=$2 port=$3
 bench=$(cd "$(dirname "$0")/../../bench" && pwd)
 scale=${QUORIN_TEST_OUTPUT_SCALE:-1}
-work=$(mktemp -d)
-started=()
-cleanup() {
-    for pid in "${started[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${started[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*"
-    echo "--- portal output (protocol lines left out)"
-    grep -v '^\[' "$work/portal.log" 2>/dev/null | tail -n 20
-    echo "--- site requests"; tail -n 30 "$work/site.log" 2>/dev/null
-    exit 1
-}
+# The work folder, clean-up, fail() and the site stand-in; not own_home(): HOME and
+# XDG_RUNTIME_DIR are under_weston.sh's, and the compositor's socket is in the latter.
+source "$(dirname "$0")/../e2e/own_session.sh"
+# libwayland's protocol log goes to the portal's output too, and would be all fail() shows.
+portal_log_omit='^\[' portal_log_omit_name="protocol lines"
 [[ -n ${WAYLAND_DISPLAY:-} && ${QT_QPA_PLATFORM:-} == wayland ]] ||
     fail "no Wayland compositor: run this through under_weston.sh"
 
-"$site_bin" --port "$port" >"$work/site.out" 2>"$work/site.log" &
-started+=($!)
-deadline=$((SECONDS + 10))
-until grep -q serving "$work/site.out" 2>/dev/null; do
-    ((SECONDS < deadline)) || fail "the site stand-in did not start within 10 s (port $port taken?)"
-    sleep 0.1
-done
+start_site
 
 debug_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:$debug_port WAYLAND_DEBUG=client "$portal_bin" >"$work/portal.log" 2>&1 &
@@ -48,19 +32,20 @@ started+=("$portal")
 # at the output's scale, and the surface entered on the output. Waits up to 30 s.
 shown() {
     /usr/bin/python3 - "$work/portal.log" "$scale" <<'PY'
-import re, sys
+import os, re, sys
 log, scale = open(sys.argv[1], encoding="utf-8", errors="replace").read(), int(sys.argv[2])
 # libwayland writes an object as interface@id up to 1.22 (Debian 12) and interface#id from 1.23
 # (Debian 13): read both as the first.
 log = re.sub(r"\b([a-z][a-z0-9_]*)#(\d+)", r"\1@\2", log)
 surface_of = dict(re.findall(r"get_xdg_surface\(new id xdg_surface@(\d+), wl_surface@(\d+)\)", log))
 toplevel_surface = {t: surface_of.get(x) for x, t in re.findall(r"xdg_surface@(\d+)\.get_toplevel\(new id xdg_toplevel@(\d+)\)", log)}
-titled = [t for t, title in re.findall(r"xdg_toplevel@(\d+)\.set_title\(\"([^\"]*)\"\)", log) if title == "Quorin网络电视4"]
+titled = [t for t, title in re.findall(r"xdg_toplevel@(\d+)\.set_title\(\"([^\"]*)\"\)", log) if title == os.environ["QUORIN_PRODUCT_TITLE"]]
 if not titled:
-    sys.exit("no toplevel titled Quorin网络电视4")
+    sys.exit("no toplevel titled " + os.environ["QUORIN_PRODUCT_TITLE"])
 surface = toplevel_surface.get(titled[-1])
-if not re.search(r"xdg_toplevel@%s\.set_app_id\(\"quorin-tv\"\)" % titled[-1], log):
-    sys.exit("the toplevel has not the application id quorin-tv")
+app_id = os.environ["QUORIN_APP_ID"]
+if not re.search(r"xdg_toplevel@%s\.set_app_id\(\"%s\"\)" % (titled[-1], re.escape(app_id)), log):
+    sys.exit("the toplevel has not the application id " + app_id)
 sizes = {b: (int(w), int(h)) for b, w, h in re.findall(r"create_buffer\(new id wl_buffer@(\d+), \d+, (\d+), (\d+),", log)}
 committed = set()
 attached = None

@@ -11,11 +11,13 @@
 #include <memory>
 #include <optional>
 
+#include "app/page_notice.h"
 #include "platform/desktop/network_reachability.h"
-#include "platform/qt/page_lifecycle.h"
-#include "platform/qt/page_recovery.h"
-#include "platform/qt/portal_web_view.h"
 #include "platform/qt/retry_timer.h"
+#include "platform/web/page_lifecycle.h"
+#include "platform/web/page_recovery.h"
+#include "platform/web/portal_web_view.h"
+#include "platform/web/web_room.h"
 #include "tests/platform/gui_testing.h"
 #include "tools/site/site_server.h"
 
@@ -74,9 +76,12 @@ class PageRecoveryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         holder.resize(640, 440);
-        view = new PortalWebView(&holder);
+        view = room.makeView(&holder);
         view->setGeometry(0, 0, 640, 440);
-        recovery = new PageRecovery(view, &reachability);
+        recovery = new PageRecovery(view, PageRetryNoticeTexts());
+        // As the program's web room does when the network is back.
+        QObject::connect(&reachability, &NetworkReachability::becameReachable, recovery,
+                         &PageRecovery::retryNow);
         QObject::connect(view->page(), &QWebEnginePage::loadingChanged, view,
                          [this](const Info& info) {
                              if (!info.isErrorPage()) statuses.push_back(info.status());
@@ -106,6 +111,7 @@ class PageRecoveryTest : public ::testing::Test {
         return label ? label->text() : QString();
     }
 
+    WebRoom room{nullptr, PageRetryNoticeTexts()};  // outlives the view
     QWidget holder;
     NetworkReachability reachability;
     PortalWebView* view = nullptr;

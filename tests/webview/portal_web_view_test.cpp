@@ -21,8 +21,10 @@
 #include <memory>
 #include <optional>
 
-#include "platform/qt/portal_web_view.h"
+#include "app/page_notice.h"
 #include "platform/qt/skin_widgets.h"
+#include "platform/web/portal_web_view.h"
+#include "platform/web/web_room.h"
 #include "tests/platform/gui_testing.h"
 #include "tools/site/site_server.h"
 
@@ -133,6 +135,7 @@ class PortalWebViewTest : public ::testing::Test {
         for (const char* scheme : kSchemes)
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "openUrl");
 
+        room = std::make_unique<WebRoom>(nullptr, PageRetryNoticeTexts());
         window = std::make_unique<QWidget>();
         window->setObjectName(QStringLiteral("portal"));
         window->setFixedSize(698, 498);
@@ -140,12 +143,12 @@ class PortalWebViewTest : public ::testing::Test {
         black.setColor(QPalette::Window, Qt::black);
         window->setPalette(black);
         window->setAutoFillBackground(true);
-        tabs = new SkinTabControl({QStringLiteral("one"), QStringLiteral("two")}, QFont(),
+        tabs = new SkinTabControl({QStringLiteral("one"), QStringLiteral("two")}, QFont(), 23,
                                   window.get());
         tabs->setGeometry(0, 22, 696, 444);
-        view = new PortalWebView(tabs->page(0));
+        view = room->makeView(tabs->page(0));
         view->setGeometry(1, 0, 696, 420);
-        other = new PortalWebView(tabs->page(1));
+        other = room->makeView(tabs->page(1));
         other->setGeometry(1, 0, 696, 420);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -209,6 +212,7 @@ class PortalWebViewTest : public ::testing::Test {
 
     site::SiteServer site;
     DesktopStub desktop;
+    std::unique_ptr<WebRoom> room;  // outlives the window and its views
     std::unique_ptr<QWidget> window;
     SkinTabControl* tabs = nullptr;
     PortalWebView* view = nullptr;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-#include "platform/qt/portal_web_view.h"
+#include "platform/web/portal_web_view.h"
 
 namespace quorin {
 

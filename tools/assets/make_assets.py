@@ -1217,6 +1217,11 @@ def check_ico(data, pngs):
 def check(out):
     problems = []
     decoded = {}
+    # The build takes every picture in the folder (platform/CMakeLists.txt): one this script
+    # does not draw would slip into the program unchecked.
+    drawn = {picture_name(name, s) + ".bmp" for s in DENSITIES for name in PICTURES}
+    for stray in sorted(set(f for f in os.listdir(out) if f.endswith(".bmp")) - drawn):
+        problems.append(stray + ": not drawn by this script")
     for s in DENSITIES:
         for name, (bpp, (x, y, w, h)) in PICTURES.items():
             rel = picture_name(name, s) + ".bmp"

@@ -47,11 +47,15 @@ QColor ToColor(Rgb rgb) {
     return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
+QStringList CjkFallbackFaces() {
+    return {QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
+            QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")};
+}
+
 QFont MakeFont(const Font& font) {
     if (font.face.empty()) return QApplication::font();
     QFont result;
-    result.setFamilies({FromGbk(font.face), QStringLiteral("SimSun"), QStringLiteral("NSimSun"),
-                        QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    result.setFamilies(QStringList{FromGbk(font.face)} + CjkFallbackFaces());
     result.setPixelSize(font.pixelHeight);
     result.setBold(font.bold);
     result.setStyleStrategy(QFont::PreferAntialias);

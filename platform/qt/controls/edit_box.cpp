@@ -7,18 +7,18 @@
 
 namespace quorin {
 
-QWidget* MakeEditBox(const ControlSite& site) {
-    auto* edit = new QPlainTextEdit(site.parent);
+QWidget* MakeEditBox(const ControlContext& context) {
+    auto* edit = new QPlainTextEdit(context.parent);
     edit->setReadOnly(true);
     edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setFrameShape(QFrame::Box);
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Text, ToColor(site.control.textColor));
-    palette.setColor(QPalette::Base, ToColor(site.control.backgroundColor));
+    palette.setColor(QPalette::Text, ToColor(context.control.textColor));
+    palette.setColor(QPalette::Base, ToColor(context.control.backgroundColor));
     edit->setPalette(palette);
-    edit->setPlainText(FromGbk(site.control.caption));
+    edit->setPlainText(FromGbk(context.control.caption));
     return edit;
 }
 

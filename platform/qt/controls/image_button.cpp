@@ -8,13 +8,13 @@
 
 namespace quorin {
 
-QWidget* MakeImageButton(const ControlSite& site) {
+QWidget* MakeImageButton(const ControlContext& context) {
     std::array<SkinPicture, 4> pictures;
     for (std::size_t i = 0; i < pictures.size(); ++i)
-        pictures[i] = Picture(site.control.pictures[i]);
-    auto* button = new ImageButton(std::move(pictures), site.parent);
-    QObject::connect(button, &QAbstractButton::clicked, site.context,
-                     [report = site.report] { report(Event::Clicked); });
+        pictures[i] = Picture(context.control.pictures[i]);
+    auto* button = new ImageButton(std::move(pictures), context.parent);
+    QObject::connect(button, &QAbstractButton::clicked, context.receiver,
+                     [report = context.report] { report(Event::Clicked); });
     return button;
 }
 

@@ -6,11 +6,11 @@
 
 namespace quorin {
 
-QWidget* MakeLabel(const ControlSite& site) {
-    auto* label = new SkinLabel(site.parent);
-    label->setText(FromGbk(site.control.caption));
+QWidget* MakeLabel(const ControlContext& context) {
+    auto* label = new SkinLabel(context.parent);
+    label->setText(FromGbk(context.control.caption));
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ToColor(site.control.textColor));
+    palette.setColor(QPalette::WindowText, ToColor(context.control.textColor));
     label->setPalette(palette);
     return label;
 }

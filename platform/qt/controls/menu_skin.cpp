@@ -5,7 +5,7 @@
 
 namespace quorin {
 
-QWidget* MakeMenuSkin(const ControlSite&) {
+QWidget* MakeMenuSkin(const ControlContext&) {
     return nullptr;
 }
 
@@ -20,7 +20,7 @@ QString MenuStyleSheet(const ControlDefinition& skin) {
     };
     QString sheet = QStringLiteral(
         "QMenu { background-color: {c0}; border: 1px solid {c8}; padding: 2px;"
-        " font-family: '{face}', 'SimSun', 'WenQuanYi Micro Hei'; font-size: {size}px; }"
+        " font-family: {faces}; font-size: {size}px; }"
         "QMenu::item { background-color: {c4}; color: #000000; padding: 4px 28px 4px 22px;"
         " border: 1px solid transparent; }"
         "QMenu::item:selected { background-color: {c2}; border: 1px solid {c6}; }"
@@ -28,7 +28,10 @@ QString MenuStyleSheet(const ControlDefinition& skin) {
         "QMenu::item:disabled { color: {c7}; }"
         "QMenu::separator { height: 1px; background: {c1}; margin: 2px 4px; }");
     for (std::size_t i = 0; i < 9; ++i) sheet.replace(QStringLiteral("{c%1}").arg(i), css(i));
-    sheet.replace(QStringLiteral("{face}"), FromGbk(skin.font.face));
+    QStringList faces;
+    for (const QString& face : QStringList{FromGbk(skin.font.face)} + CjkFallbackFaces())
+        faces << u'\'' + face + u'\'';
+    sheet.replace(QStringLiteral("{faces}"), faces.join(QStringLiteral(", ")));
     sheet.replace(QStringLiteral("{size}"),
                   QString::number(skin.font.pixelHeight > 0 ? skin.font.pixelHeight : 12));
     return sheet;

@@ -7,10 +7,10 @@
 
 namespace quorin {
 
-QWidget* MakePushButton(const ControlSite& site) {
-    auto* button = new QPushButton(FromGbk(site.control.caption), site.parent);
-    QObject::connect(button, &QAbstractButton::clicked, site.context,
-                     [report = site.report] { report(Event::Clicked); });
+QWidget* MakePushButton(const ControlContext& context) {
+    auto* button = new QPushButton(FromGbk(context.control.caption), context.parent);
+    QObject::connect(button, &QAbstractButton::clicked, context.receiver,
+                     [report = context.report] { report(Event::Clicked); });
     return button;
 }
 

@@ -7,16 +7,16 @@
 
 namespace quorin {
 
-QWidget* MakeSkinnedPushButton(const ControlSite& site) {
-    const ControlDefinition& control = site.control;
+QWidget* MakeSkinnedPushButton(const ControlContext& context) {
+    const ControlDefinition& control = context.control;
     auto* button =
         new SkinnedPushButton(Picture(control.pictures[0]),
                               {ToColor(control.stateColors[0]), ToColor(control.stateColors[1]),
                                ToColor(control.stateColors[2])},
-                              site.parent);
+                              context.parent);
     button->setText(FromGbk(control.caption));
-    QObject::connect(button, &QAbstractButton::clicked, site.context,
-                     [report = site.report] { report(Event::Clicked); });
+    QObject::connect(button, &QAbstractButton::clicked, context.receiver,
+                     [report = context.report] { report(Event::Clicked); });
     return button;
 }
 

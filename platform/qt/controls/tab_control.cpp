@@ -9,10 +9,11 @@
 
 namespace quorin {
 
-QWidget* MakeTabControl(const ControlSite& site) {
+QWidget* MakeTabControl(const ControlContext& context) {
     QStringList captions;
-    for (std::string_view caption : site.control.tabCaptions) captions << FromGbk(caption);
-    return new SkinTabControl(captions, MakeFont(site.control.font), site.parent);
+    for (std::string_view caption : context.control.tabCaptions) captions << FromGbk(caption);
+    return new SkinTabControl(captions, MakeFont(context.control.font),
+                              context.control.tabBarHeight, context.parent);
 }
 
 }  // namespace quorin

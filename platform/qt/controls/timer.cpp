@@ -8,14 +8,14 @@
 
 namespace quorin {
 
-QWidget* MakeTimer(const ControlSite& site) {
-    auto* timer = new QTimer(site.window);
-    timer->setObjectName(FromGbk(site.control.name));
+QWidget* MakeTimer(const ControlContext& context) {
+    auto* timer = new QTimer(context.window);
+    timer->setObjectName(FromGbk(context.control.name));
     // A period of 0 never fires: such a timer is never started.
-    if (site.control.timerPeriodMs > 0) {
-        QObject::connect(timer, &QTimer::timeout, site.context,
-                         [report = site.report] { report(Event::Tick); });
-        timer->start(site.control.timerPeriodMs);
+    if (context.control.timerPeriodMs > 0) {
+        QObject::connect(timer, &QTimer::timeout, context.receiver,
+                         [report = context.report] { report(Event::Tick); });
+        timer->start(context.control.timerPeriodMs);
     }
     return nullptr;
 }

@@ -1,21 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Web view: one page of the site (PortalWebView), loading as soon as it is built, loading
-// again by itself after a failure for want of a network (PageRecovery), and after its live
-// channel stalled (ChannelRecovery).
-#include "platform/qt/channel_recovery.h"
+// Web view: one page of the site, made by the web pages' side (WebPages), loading as soon as
+// it is built.
 #include "platform/qt/controls/controls.h"
-#include "platform/qt/page_recovery.h"
-#include "platform/qt/portal_web_view.h"
-#include "platform/qt/url.h"
+#include "platform/qt/web_pages.h"
 
 namespace quorin {
 
-QWidget* MakeWebView(const ControlSite& site) {
-    auto* view = new PortalWebView(site.parent);
-    new PageRecovery(view, site.reachability);
-    new ChannelRecovery(view);
-    view->load(UrlFromText(site.control.url));
-    return view;
+QWidget* MakeWebView(const ControlContext& context) {
+    return context.web.makePage(context.control, context.parent);
 }
 
 }  // namespace quorin

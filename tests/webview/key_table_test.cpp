@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-#include "platform/qt/page_keys.h"
+#include "platform/web/key_table.h"
 
 namespace quorin {
 

@@ -6,13 +6,14 @@
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 
+#include "app/page_notice.h"
+
 class QLabel;
 class QWebEngineView;
 class QWidget;
 
 namespace quorin {
 
-class NetworkReachability;
 class RetryTimer;
 
 // Whether a page's main load failed for want of a network or a working site, so that loading
@@ -23,17 +24,17 @@ class RetryTimer;
 bool IsNetworkFailure(QWebEngineLoadingInfo::ErrorDomain domain, int errorCode);
 
 // Loads a view's page again by itself when its main load failed for want of a network
-// (IsNetworkFailure): at once when the network becomes reachable, otherwise after the growing
-// delays of RetryTimer. Meanwhile a notice over the view says, in Chinese, that the page will
-// be loaded again and when, with a button to try now. The page is reloaded in place: its
-// address and history stay as they are. A page that loaded is never reloaded, and a page the
-// user (or the page) takes elsewhere is left there: a new load drops the waiting try.
+// (IsNetworkFailure): after the growing delays of RetryTimer, or at once when retryNow() is
+// called (the network is back). Meanwhile a notice over the view says, in the words of
+// `texts`, that the page will be loaded again and when, with a button to try now. The page is
+// reloaded in place: its address and history stay as they are. A page that loaded is never
+// reloaded, and a page the user (or the page) takes elsewhere is left there: a new load drops the
+// waiting try.
 class PageRecovery : public QObject {
     Q_OBJECT
   public:
-    // Watches `view` for as long as it lives (the recovery is its child). `reachability` may
-    // be null: then the delays alone apply.
-    PageRecovery(QWebEngineView* view, NetworkReachability* reachability);
+    // Watches `view` for as long as it lives (the recovery is its child).
+    PageRecovery(QWebEngineView* view, const PageRetryNotice& texts);
 
     // The notice shown over the view while the page waits to be loaded again.
     QWidget* notice() const { return notice_; }
@@ -53,6 +54,8 @@ class PageRecovery : public QObject {
     void updateNotice();
 
     QWebEngineView* view_;
+    QString waiting_;  // "%1": the seconds left
+    QString reconnecting_;
     RetryTimer* retry_;
     QWidget* notice_;
     QLabel* message_;

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/qt/heard_page.h"
+#include "platform/web/heard_page.h"
 
 #include <QWebEnginePage>
-#include <QWidget>
 #include <algorithm>
 #include <memory>
 
@@ -26,12 +25,6 @@ std::vector<bool> MutedPages(std::size_t pages, int heard, bool soundOff) {
     if (!soundOff && heard >= 0 && static_cast<std::size_t>(heard) < pages)
         muted[static_cast<std::size_t>(heard)] = false;
     return muted;
-}
-
-HeardPage* HeardPage::forWindow(QWidget* window) {
-    if (auto* existing = window->findChild<HeardPage*>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new HeardPage(window);
 }
 
 HeardPage::HeardPage(QObject* parent) : QObject(parent) {}

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/qt/page_keys.h"
+#include "platform/web/key_table.h"
 
 #include <algorithm>
 #include <cmath>

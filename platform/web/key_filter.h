@@ -6,14 +6,16 @@
 #include <functional>
 #include <vector>
 
-#include "platform/qt/page_keys.h"
+#include "platform/web/key_table.h"
 
 namespace quorin {
 
+class HeardPage;
 class PortalWebView;
 class SkinTabControl;
 
-// The keys of PageKeyFor on a window whose body is a tab control of web views. A key acts
+// The keys of PageKeyFor on a window whose body is a tab control of web views (`views`, each on
+// one of the tab control's pages). A key acts
 // when it reaches the window unhandled: from a page only once the page has left it (the engine
 // hands such keys back to the view's parent, and they climb to the window), from the tab bar
 // and the title strip at once. Ctrl+wheel over a page zooms like Ctrl++ and Ctrl+-.
@@ -21,14 +23,16 @@ class SkinTabControl;
 // A click in a page puts the focus in it; clicking the window outside the pages takes the
 // focus out of the page, so the menu key there opens the program's menu. Nothing is kept: zoom
 // starts at 100 % in every new view.
-class PortalKeys : public QObject {
+class PortalKeyFilter : public QObject {
     Q_OBJECT
   public:
     // `openProgramMenu` pops up the program's menu for a keyboard user; without it the
     // menu keys do nothing outside the pages and the pages' menus have no entry for it.
     // `programMenuText` names that entry.
-    PortalKeys(QWidget* window, SkinTabControl* tabs, std::function<void()> openProgramMenu,
-               QString programMenuText);
+    // `heard` is the views' HeardPage: the sound key turns its sound off and on.
+    PortalKeyFilter(QWidget* window, SkinTabControl* tabs, std::vector<PortalWebView*> views,
+                    HeardPage& heard, std::function<void()> openProgramMenu,
+                    QString programMenuText);
 
     // The view whose page is in sight: the full-screen one, else the current tab's.
     PortalWebView* viewInSight() const;
@@ -45,6 +49,7 @@ class PortalKeys : public QObject {
 
     QPointer<QWidget> window_;
     QPointer<SkinTabControl> tabs_;
+    QPointer<HeardPage> heard_;
     std::function<void()> openProgramMenu_;
     std::vector<QPointer<PortalWebView>> views_;  // the views of the tabs, wherever shown
     int wheelRest_ = 0;                           // Ctrl+wheel turned short of a notch

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/http/http_read_file.h"
+#include "platform/http/http_get.h"
 
 namespace quorin {
 namespace {
@@ -362,7 +362,7 @@ class HttpReadFileTest : public ::testing::Test {
 TEST_F(HttpReadFileTest, ReturnsWholeBodyWithZeroBytes) {
     const Bytes expected = PatternBytes(3 * 256 + 5);
     ASSERT_NE(expected.find('\0'), Bytes::npos);
-    EXPECT_EQ(HttpReadFile(Url("/bytes")), expected);
+    EXPECT_EQ(HttpGetBody(Url("/bytes")), expected);
 }
 
 TEST_F(HttpReadFileTest, OnlyA2xxFinalStatusGivesTheBody) {
@@ -373,7 +373,7 @@ TEST_F(HttpReadFileTest, OnlyA2xxFinalStatusGivesTheBody) {
     for (const Case& c : {Case{200, true}, Case{201, true}, Case{203, true}, Case{302, false},
                           Case{403, false}, Case{404, false}, Case{500, false}, Case{503, false}}) {
         SCOPED_TRACE(c.status);
-        const Bytes body = HttpReadFile(Url("/status/" + std::to_string(c.status)));
+        const Bytes body = HttpGetBody(Url("/status/" + std::to_string(c.status)));
         if (c.bodyReturned)
             EXPECT_EQ(body, "<html><body>status " + std::to_string(c.status) + "</body></html>");
         else
@@ -424,7 +424,7 @@ TEST_F(HttpReadFileTest, OutcomeTellsNoAnswerFromTheSitesAnswer) {
 TEST_F(HttpReadFileTest, ConnectionRefusedGivesEmpty) {
     const RefusingPort refusing;
     ASSERT_GT(refusing.port(), 0);
-    EXPECT_EQ(HttpReadFile(
+    EXPECT_EQ(HttpGetBody(
                   Text(("http://127.0.0.1:" + std::to_string(refusing.port()) + "/bytes").c_str())),
               "");
 }
@@ -436,7 +436,7 @@ TEST_F(HttpReadFileTest, SiteThatDoesNotFinishIsCutOffWithinTheBound) {
     for (const char* target : {"/hang", "/stall"}) {
         SCOPED_TRACE(target);
         const auto start = std::chrono::steady_clock::now();
-        const Bytes body = HttpReadFile(Url(target), limits);
+        const Bytes body = HttpGetBody(Url(target), limits);
         const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(body, "");
         EXPECT_LT(elapsed, 5 * limits.totalTimeout);
@@ -452,7 +452,7 @@ TEST_F(HttpReadFileTest, BodyIsCappedHoweverItIsSent) {
     for (const char* route : {"/sized/", "/chunked/", "/gzip/"}) {
         for (const std::size_t size : {kCap - 1, kCap, kCap + 1, 4 * kCap}) {
             SCOPED_TRACE(route + std::to_string(size));
-            const Bytes body = HttpReadFile(Url(route + std::to_string(size)), limits);
+            const Bytes body = HttpGetBody(Url(route + std::to_string(size)), limits);
             EXPECT_EQ(body, size <= kCap ? PatternBytes(size) : Bytes());
         }
     }
@@ -468,13 +468,13 @@ TEST_F(HttpReadFileTest, RedirectsAreFollowedUpToTheLimit) {
     for (const Case& c : {Case{"/hop/0", true}, Case{"/hop/1", true}, Case{"/hop/3", true},
                           Case{"/hop/4", false}, Case{"/loop", false}}) {
         SCOPED_TRACE(c.target);
-        EXPECT_EQ(HttpReadFile(Url(c.target), limits), c.arrives ? "arrived" : "");
+        EXPECT_EQ(HttpGetBody(Url(c.target), limits), c.arrives ? "arrived" : "");
     }
 }
 
 TEST_F(HttpReadFileTest, DefaultLimitsFollowARedirectAndStopALoop) {
-    EXPECT_EQ(HttpReadFile(Url("/hop/2")), "arrived");
-    EXPECT_EQ(HttpReadFile(Url("/loop")), "");
+    EXPECT_EQ(HttpGetBody(Url("/hop/2")), "arrived");
+    EXPECT_EQ(HttpGetBody(Url("/loop")), "");
 }
 
 TEST_F(HttpReadFileTest, RedirectToAnotherSchemeGivesEmpty) {
@@ -482,7 +482,7 @@ TEST_F(HttpReadFileTest, RedirectToAnotherSchemeGivesEmpty) {
     ASSERT_EQ(UnrestrictedGet(ftp_.Url()), kFtpFileContent);
     for (const char* target : {"/redirect-to-file", "/redirect-to-ftp", "/redirect-to-dict"}) {
         SCOPED_TRACE(target);
-        EXPECT_EQ(HttpReadFile(Url(target)), "");
+        EXPECT_EQ(HttpGetBody(Url(target)), "");
     }
 }
 
@@ -497,7 +497,7 @@ TEST_F(HttpReadFileTest, UrlOfAnotherSchemeGivesEmpty) {
          {"file://" + localFile_, ftp_.Url(), "dict://" + hostPort + "/d:word",
           "gopher://" + hostPort + "/"}) {
         SCOPED_TRACE(url);
-        EXPECT_EQ(HttpReadFile(Text(url.c_str())), "");
+        EXPECT_EQ(HttpGetBody(Text(url.c_str())), "");
     }
 }
 
@@ -510,7 +510,7 @@ TEST_F(HttpReadFileTest, GbkUrlArrivesPercentEncoded) {
          {Case{"/echo?\xBD\xDA\xC4\xBF\xD4\xA4\xB8\xE6", "/echo?%BD%DA%C4%BF%D4%A4%B8%E6"},
           Case{"/echo/\xB9\xFA a%41?q=\xCE\xC4&r=%25", "/echo/%B9%FA%20a%41?q=%CE%C4&r=%25"}}) {
         SCOPED_TRACE(c.wireTarget);
-        EXPECT_EQ(HttpReadFile(Url(c.gbkTarget)), c.wireTarget);
+        EXPECT_EQ(HttpGetBody(Url(c.gbkTarget)), c.wireTarget);
     }
 }
 
@@ -527,7 +527,7 @@ TEST_F(HttpReadFileTest, ConcurrentReadsFromSeveralThreads) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int r = 0; r < kReadsPerThread; ++r)
-                bodies[t][r] = HttpReadFile(
+                bodies[t][r] = HttpGetBody(
                     Url("/echo/" + std::to_string(t) + "?read=" + std::to_string(r)), limits);
         });
     }

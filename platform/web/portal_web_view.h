@@ -5,13 +5,15 @@
 #include <QRect>
 #include <QUrl>
 #include <QWebEngineView>
-
-class QWebEngineProfile;
 #include <chrono>
 #include <deque>
 #include <functional>
 
+class QWebEngineProfile;
+
 namespace quorin {
+
+class PageMedia;
 
 // How a page asks to go somewhere.
 enum class LinkKind {
@@ -29,22 +31,25 @@ enum class LinkRoute { StayInView, OpenInBrowser, Refuse };
 
 LinkRoute RouteLink(const QUrl& url, LinkKind kind);
 
-// The profile every view made from now on uses. Without one, views use a profile that keeps
-// nothing on disk.
-void UseWebProfile(QWebEngineProfile* profile);
+// Downloads never reach the disk: each download of `profile` is cancelled and its address
+// given to the browser (RouteLink), for as long as `context` lives. Once per profile.
+void RouteDownloadsToBrowser(QWebEngineProfile* profile, QObject* context);
 
 // A web view of the portal. Pages stay on the web: links to other windows and downloads go to
 // the desktop's browser, local and internal schemes are refused, no page or download is saved
 // to disk (downloads are cancelled, the context menu has no save entries). A
 // page may go full screen until Esc or until it leaves by itself, and then the view is back in
 // its place. A renderer that crashes or is killed is reloaded, a few times at most. Media start
-// without a gesture, but not before the view is first shown, and only the page its window's
-// HeardPage picks is heard. A page out of view that is not heard is frozen (PageLifecycle).
+// without a gesture, but not before the view is first shown; the web room (WebRoom) decides
+// which page is heard and which is frozen.
 class PortalWebView : public QWebEngineView {
     Q_OBJECT
   public:
-    explicit PortalWebView(QWidget* parent = nullptr);
+    PortalWebView(QWebEngineProfile* profile, QWidget* parent = nullptr);
     ~PortalWebView() override;
+
+    // The page's media, as the portal sees and drives it.
+    PageMedia* media() const { return media_; }
 
     // The top-level window showing the view full screen, or null when it is in its place.
     QWidget* fullScreenWindow() const { return fullScreenWindow_; }
@@ -83,6 +88,7 @@ class PortalWebView : public QWebEngineView {
     std::deque<std::chrono::steady_clock::time_point> reloads_;
     QString programMenuText_;
     std::function<void()> openProgramMenu_;
+    PageMedia* media_ = nullptr;
 };
 
 }  // namespace quorin

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/qt/portal_web_view.h"
+#include "platform/web/portal_web_view.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -22,10 +22,9 @@
 #include <QWebEngineSettings>
 #include <functional>
 
-#include "platform/qt/heard_page.h"
-#include "platform/qt/page_keys.h"
-#include "platform/qt/page_lifecycle.h"
-#include "platform/qt/page_media.h"
+#include "platform/web/key_table.h"
+#include "platform/web/page_media.h"
+#include "platform/web/page_script.h"
 
 namespace quorin {
 
@@ -55,65 +54,10 @@ LinkRoute RouteLink(const QUrl& url, LinkKind kind) {
 }
 
 namespace {
-// The profile chosen with UseWebProfile; the program has one for its whole run.
-QPointer<QWebEngineProfile> gChosenProfile;
-}  // namespace
-
-void UseWebProfile(QWebEngineProfile* profile) {
-    gChosenProfile = profile;
-}
-
-namespace {
 
 void Follow(const QUrl& url, LinkKind kind) {
     if (RouteLink(url, kind) == LinkRoute::OpenInBrowser) QDesktopServices::openUrl(url);
 }
-
-// Downloads never reach the disk: each is cancelled and its address given to the browser. The
-// profile is shared by every view, so this is connected once per profile.
-void RouteDownloads(QWebEngineProfile* profile) {
-    static constexpr char kRouted[] = "quorinDownloadsRouted";
-    if (profile->property(kRouted).toBool()) return;
-    profile->setProperty(kRouted, true);
-    QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile,
-                     [](QWebEngineDownloadRequest* download) {
-                         const QUrl url = download->url();
-                         download->cancel();
-                         Follow(url, LinkKind::Download);
-                     });
-}
-
-// Every view shares one profile: the one chosen with UseWebProfile, otherwise one that keeps
-// nothing on disk: Qt's default profile when it is off the record (as it is in Qt 6), else one
-// of our own without a storage name.
-QWebEngineProfile* PortalProfile() {
-    QWebEngineProfile* profile =
-        gChosenProfile ? gChosenProfile.data() : QWebEngineProfile::defaultProfile();
-    if (!gChosenProfile && !profile->isOffTheRecord()) {
-        static QPointer<QWebEngineProfile> offTheRecord;
-        if (!offTheRecord) offTheRecord = new QWebEngineProfile(QCoreApplication::instance());
-        profile = offTheRecord;
-    }
-    RouteDownloads(profile);
-    return profile;
-}
-
-// The page is shown on a black base so nothing flashes white over the window while it loads.
-// A page that paints no background of its own gets white once its document is ready, as a
-// browser would show it.
-constexpr char16_t kWhiteCanvasScript[] =
-    uR"(
-(function () {
-    function bare(element) {
-        if (!element) return true;
-        var style = getComputedStyle(element);
-        return style.backgroundImage === 'none' &&
-            (style.backgroundColor === 'transparent' || style.backgroundColor === 'rgba(0, 0, 0, 0)');
-    }
-    if (bare(document.documentElement) && bare(document.body))
-        document.documentElement.style.backgroundColor = '#fff';
-})();
-)";
 
 class PortalWebPage final : public QWebEnginePage {
   public:
@@ -126,17 +70,10 @@ class PortalWebPage final : public QWebEnginePage {
         // (HoldMediaUntilShownScript), and only one page is heard (HeardPage).
         settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
         scripts().insert(HoldMediaUntilShownScript());
-        // The desktop's media controls and the stalled channel's reload see the media of
-        // every frame through it.
-        PageMedia::attach(this);
         setBackgroundColor(Qt::black);
-        QWebEngineScript canvas;
-        canvas.setName(QStringLiteral("quorin-white-canvas"));
-        canvas.setInjectionPoint(QWebEngineScript::DocumentReady);
-        canvas.setWorldId(QWebEngineScript::ApplicationWorld);
-        canvas.setRunsOnSubFrames(false);
-        canvas.setSourceCode(QString::fromUtf16(kWhiteCanvasScript));
-        scripts().insert(canvas);
+        scripts().insert(PageScript(
+            QStringLiteral("quorin-white-canvas"), ScriptText(u"white_canvas.js"),
+            {QWebEngineScript::DocumentReady, QWebEngineScript::ApplicationWorld, false}));
         connect(this, &QWebEnginePage::newWindowRequested, this,
                 [](QWebEngineNewWindowRequest& request) {
                     Follow(request.requestedUrl(), request.isUserInitiated()
@@ -198,12 +135,22 @@ class FullScreenWindow final : public QWidget {
 
 }  // namespace
 
-PortalWebView::PortalWebView(QWidget* parent) : QWebEngineView(parent) {
-    auto* page = new PortalWebPage(PortalProfile(), this);
+void RouteDownloadsToBrowser(QWebEngineProfile* profile, QObject* context) {
+    QObject::connect(profile, &QWebEngineProfile::downloadRequested, context,
+                     [](QWebEngineDownloadRequest* download) {
+                         const QUrl url = download->url();
+                         download->cancel();
+                         Follow(url, LinkKind::Download);
+                     });
+}
+
+PortalWebView::PortalWebView(QWebEngineProfile* profile, QWidget* parent) : QWebEngineView(parent) {
+    auto* page = new PortalWebPage(profile, this);
+    // The desktop's media controls and the stalled channel's reload see the media of every
+    // frame through it.
+    media_ = new PageMedia(page);
     setPage(page);
     setContextMenuPolicy(Qt::DefaultContextMenu);  // our menu, see contextMenuEvent
-    HeardPage::forWindow(window())->addPage(page);
-    PageLifecycle::forWindow(window())->addPage(page);
 
     connect(page, &QWebEnginePage::fullScreenRequested, this,
             [this](QWebEngineFullScreenRequest request) {

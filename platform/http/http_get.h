@@ -10,10 +10,10 @@
 
 namespace quorin {
 
-// Bounds of one read. A hung or hostile site must not hold the window for long: the portal
-// makes two reads (the notice and the title text) on the user-interface thread while it opens,
-// so each is cut off after totalTimeout, connect time included. Two reads of 2 s each leave
-// about 2 s of the 6 s in which the window should be up, even against a site that accepts the
+// Bounds of one read. A hung or hostile site must not keep the status strip empty for long:
+// the portal reads the notice and the title text one after the other while it opens (on a
+// worker, so the window is up at once), so each is cut off after totalTimeout, connect time
+// included: both lines are settled within about 4 s even against a site that accepts the
 // connection and never answers. The connect bound equals the total one because a site that is
 // slow to accept is as harmful as one that is slow to answer; on a working site both take a few
 // tens of milliseconds. The files read are small texts and counter pages, so 1 MiB is far more
@@ -50,6 +50,6 @@ struct HttpResult {
 HttpResult HttpGet(const Text& url, const HttpLimits& limits = {});
 
 // HttpGet's body: the whole body of a 2xx answer; empty on any failure, which is not reported.
-Bytes HttpReadFile(const Text& url, const HttpLimits& limits = {});
+Bytes HttpGetBody(const Text& url, const HttpLimits& limits = {});
 
 }  // namespace quorin

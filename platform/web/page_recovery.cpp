@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/qt/page_recovery.h"
+#include "platform/web/page_recovery.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/qt/gbk.h"
 #include "platform/qt/retry_timer.h"
 
 namespace quorin {
@@ -40,10 +41,12 @@ bool IsNetworkFailure(QWebEngineLoadingInfo::ErrorDomain domain, int errorCode) 
     return std::ranges::find(kTransient, std::abs(errorCode)) != std::end(kTransient);
 }
 
-PageRecovery::PageRecovery(QWebEngineView* view, NetworkReachability* reachability)
+PageRecovery::PageRecovery(QWebEngineView* view, const PageRetryNotice& texts)
     : QObject(view),
       view_(view),
-      retry_(new RetryTimer(reachability, this)),
+      waiting_(FromGbk(texts.waiting)),
+      reconnecting_(FromGbk(texts.reconnecting)),
+      retry_(new RetryTimer(this)),
       notice_(new QWidget(view)),
       message_(new QLabel(notice_)) {
     notice_->setObjectName(QString::fromLatin1(kNoticeName));
@@ -55,7 +58,7 @@ PageRecovery::PageRecovery(QWebEngineView* view, NetworkReachability* reachabili
     message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    auto* button = new QPushButton(QStringLiteral("立即重试"), notice_);
+    auto* button = new QPushButton(FromGbk(texts.retryNow), notice_);
     button->setObjectName(QString::fromLatin1(kRetryNowName));
     auto* layout = new QVBoxLayout(notice_);
     layout->addStretch();
@@ -131,11 +134,10 @@ void PageRecovery::showNotice() {
 
 void PageRecovery::updateNotice() {
     if (reloading_) {
-        message_->setText(QStringLiteral("正在重新连接……"));
+        message_->setText(reconnecting_);
     } else if (retry_->pending()) {
         const auto seconds = (retry_->remaining().count() + 999) / 1000;
-        message_->setText(QStringLiteral("无法连接到网站。\n将在 %1 秒后自动重试。")
-                              .arg(std::max<long long>(seconds, 1)));
+        message_->setText(waiting_.arg(std::max<long long>(seconds, 1)));
     }
     const bool counting = retry_->pending() && notice_->isVisible();
     if (counting && !countdown_.isActive()) countdown_.start();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/qt/channel_recovery.h"
+#include "platform/web/channel_recovery.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,7 +8,9 @@
 #include <QWebEngineView>
 #include <algorithm>
 
-#include "platform/qt/heard_page.h"
+#include "platform/web/heard_page.h"
+#include "platform/web/page_media.h"
+#include "platform/web/portal_web_view.h"
 
 namespace quorin {
 
@@ -41,25 +43,23 @@ std::optional<ChannelProgress::Clock::time_point> ChannelProgress::stalledSince(
     return since_;
 }
 
-ChannelRecovery::ChannelRecovery(QWebEngineView* view, Limits limits)
-    : QObject(view), view_(view), limits_(limits), heard_(HeardPage::forWindow(view->window())) {
+ChannelRecovery::ChannelRecovery(PortalWebView* view, HeardPage& heard, Limits limits)
+    : QObject(view), view_(view), limits_(limits), heard_(&heard) {
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &ChannelRecovery::check);
     QWebEnginePage* page = view->page();
-    if (PageMedia* media = PageMedia::of(page))
-        connect(media, &PageMedia::stateChanged, this, &ChannelRecovery::observe);
+    connect(view->media(), &PageMedia::stateChanged, this, &ChannelRecovery::observe);
     connect(page, &QWebEnginePage::loadStarted, this, [this] {
         progress_.restart();
         schedule();
     });
     // A stalled page that was neither seen nor heard is looked at again when it is.
     connect(page, &QWebEnginePage::visibleChanged, this, &ChannelRecovery::schedule);
-    if (heard_) connect(heard_, &HeardPage::heardPageChanged, this, &ChannelRecovery::schedule);
+    connect(&heard, &HeardPage::heardPageChanged, this, &ChannelRecovery::schedule);
 }
 
 void ChannelRecovery::observe() {
-    if (const PageMedia* media = PageMedia::of(view_->page()))
-        progress_.observe(media->state(), ChannelProgress::Clock::now());
+    progress_.observe(view_->media()->state(), ChannelProgress::Clock::now());
     schedule();
 }
 

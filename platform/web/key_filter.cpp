@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/qt/portal_keys.h"
+#include "platform/web/key_filter.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -8,9 +8,9 @@
 #include <QWebEnginePage>
 #include <QWheelEvent>
 
-#include "platform/qt/heard_page.h"
-#include "platform/qt/portal_web_view.h"
 #include "platform/qt/skin_widgets.h"
+#include "platform/web/heard_page.h"
+#include "platform/web/portal_web_view.h"
 
 namespace quorin {
 namespace {
@@ -26,25 +26,28 @@ PortalWebView* ViewAround(QObject* object) {
 
 }  // namespace
 
-PortalKeys::PortalKeys(QWidget* window, SkinTabControl* tabs, std::function<void()> openProgramMenu,
-                       QString programMenuText)
-    : QObject(window), window_(window), tabs_(tabs), openProgramMenu_(std::move(openProgramMenu)) {
+PortalKeyFilter::PortalKeyFilter(QWidget* window, SkinTabControl* tabs,
+                                 std::vector<PortalWebView*> views, HeardPage& heard,
+                                 std::function<void()> openProgramMenu, QString programMenuText)
+    : QObject(window),
+      window_(window),
+      tabs_(tabs),
+      heard_(&heard),
+      openProgramMenu_(std::move(openProgramMenu)) {
     // A click on the window outside the pages (the title strip, the status strip, a tab)
     // takes the focus out of the page it was in.
     window->setFocusPolicy(Qt::ClickFocus);
     window->installEventFilter(this);
     // The tab bar would take Alt+Left and Alt+Right as its own arrows.
     tabs->tabBar()->installEventFilter(this);
-    for (int i = 0; i < tabs->tabBar()->count(); ++i) {
-        for (PortalWebView* view : tabs->page(i)->findChildren<PortalWebView*>()) {
-            views_.emplace_back(view);
-            watchView(view);
-            if (openProgramMenu_) view->setProgramMenuEntry(programMenuText, openProgramMenu_);
-        }
+    for (PortalWebView* view : views) {
+        views_.emplace_back(view);
+        watchView(view);
+        if (openProgramMenu_) view->setProgramMenuEntry(programMenuText, openProgramMenu_);
     }
 }
 
-void PortalKeys::watchView(PortalWebView* view) {
+void PortalKeyFilter::watchView(PortalWebView* view) {
     // A click in a page puts the keys there, as in a browser: the page gets them first (its
     // text fields, its player) and the portal those it leaves. Tab from the tab bar goes into
     // the page in view too (the definitions make every control of the portal unfocusable but
@@ -57,23 +60,25 @@ void PortalKeys::watchView(PortalWebView* view) {
         child->installEventFilter(this);
 }
 
-PortalWebView* PortalKeys::viewInSight() const {
+PortalWebView* PortalKeyFilter::viewInSight() const {
     for (const QPointer<PortalWebView>& view : views_)
         if (view && view->fullScreenWindow()) return view;
     if (!tabs_) return nullptr;
     QWidget* page = tabs_->page(tabs_->tabBar()->currentIndex());
-    return page ? page->findChild<PortalWebView*>() : nullptr;
+    for (const QPointer<PortalWebView>& view : views_)
+        if (view && page && view->parentWidget() == page) return view;
+    return nullptr;
 }
 
-KeyPlace PortalKeys::placeOfFocus() const {
+KeyPlace PortalKeyFilter::placeOfFocus() const {
     return ViewAround(QApplication::focusWidget()) ? KeyPlace::InPage : KeyPlace::OutsidePages;
 }
 
-void PortalKeys::zoom(PortalWebView* view, int direction) {
+void PortalKeyFilter::zoom(PortalWebView* view, int direction) {
     view->setZoomFactor(StepZoom(view->zoomFactor(), direction));
 }
 
-bool PortalKeys::perform(PageKeyCommand command) {
+bool PortalKeyFilter::perform(PageKeyCommand command) {
     PortalWebView* view = viewInSight();
     const auto goTo = [&](int page) {
         QTabBar* bar = tabs_->tabBar();
@@ -126,9 +131,8 @@ bool PortalKeys::perform(PageKeyCommand command) {
         case PageKeyAction::ToggleSound: {
             // The window's sound as a whole: muting the page heard alone would last only until
             // HeardPage picks again (another page shown, a page starting to play).
-            if (!window_) return false;
-            HeardPage* heard = HeardPage::forWindow(window_);
-            heard->setSoundOff(!heard->soundOff());
+            if (!heard_) return false;
+            heard_->setSoundOff(!heard_->soundOff());
             return true;
         }
         case PageKeyAction::ProgramMenu:
@@ -139,7 +143,7 @@ bool PortalKeys::perform(PageKeyCommand command) {
     return false;
 }
 
-bool PortalKeys::eventFilter(QObject* watched, QEvent* event) {
+bool PortalKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::KeyPress: {
             if (watched != window_ && (!tabs_ || watched != tabs_->tabBar())) break;

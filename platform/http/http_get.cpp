@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "platform/http/http_read_file.h"
+#include "platform/http/http_get.h"
+#include "app/product.h"
 
 #include <curl/curl.h>
 
@@ -18,7 +19,7 @@ namespace quorin {
 
 namespace {
 
-constexpr const char* kUserAgent = "QuorinTV/4.0.1";
+constexpr const char* kUserAgent = QUORIN_PROJECT_NAME "/" QUORIN_VERSION;
 constexpr const char* kAllowedProtocols = "http,https";
 
 // libcurl must be initialised once per process before any easy handle exists, and
@@ -135,7 +136,7 @@ HttpResult HttpGet(const Text& url, const HttpLimits& limits) {
     return {{}, Unanswered(result, status) ? HttpOutcome::NoAnswer : HttpOutcome::Refused};
 }
 
-Bytes HttpReadFile(const Text& url, const HttpLimits& limits) {
+Bytes HttpGetBody(const Text& url, const HttpLimits& limits) {
     HttpResult result = HttpGet(url, limits);
     return result.outcome == HttpOutcome::Body ? std::move(result.body) : Bytes{};
 }

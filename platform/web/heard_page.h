@@ -7,7 +7,6 @@
 #include <vector>
 
 class QWebEnginePage;
-class QWidget;
 
 namespace quorin {
 
@@ -35,9 +34,6 @@ std::vector<bool> MutedPages(std::size_t pages, int heard, bool soundOff);
 class HeardPage : public QObject {
     Q_OBJECT
   public:
-    // The one of `window`, made on first use as its child.
-    static HeardPage* forWindow(QWidget* window);
-
     explicit HeardPage(QObject* parent = nullptr);
 
     // Watches the page until it is deleted.

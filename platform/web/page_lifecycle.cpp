@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "platform/qt/page_lifecycle.h"
+#include "platform/web/page_lifecycle.h"
 
 #include <QWebEngineLoadingInfo>
-#include <QWidget>
 #include <algorithm>
 
-#include "platform/qt/heard_page.h"
+#include "platform/web/heard_page.h"
 
 namespace quorin {
 
@@ -14,14 +13,8 @@ QWebEnginePage::LifecycleState KeptLifecycleState(const PageActivity& activity) 
     return needed ? QWebEnginePage::LifecycleState::Active : QWebEnginePage::LifecycleState::Frozen;
 }
 
-PageLifecycle* PageLifecycle::forWindow(QWidget* window) {
-    if (auto* existing = window->findChild<PageLifecycle*>(QString(), Qt::FindDirectChildrenOnly))
-        return existing;
-    return new PageLifecycle(HeardPage::forWindow(window), window);
-}
-
-PageLifecycle::PageLifecycle(HeardPage* heard, QObject* parent) : QObject(parent), heard_(heard) {
-    connect(heard, &HeardPage::heardPageChanged, this, &PageLifecycle::updateAll);
+PageLifecycle::PageLifecycle(HeardPage& heard, QObject* parent) : QObject(parent), heard_(heard) {
+    connect(&heard, &HeardPage::heardPageChanged, this, &PageLifecycle::updateAll);
 }
 
 void PageLifecycle::addPage(QWebEnginePage* page) {
@@ -69,7 +62,7 @@ void PageLifecycle::updateAll() {
 
 PageActivity PageLifecycle::activityOf(const Watched& watched) const {
     const QWebEnginePage* page = watched.page;
-    return {page->isVisible(), watched.loading, heard_ && heard_->heardPage() == page};
+    return {page->isVisible(), watched.loading, heard_.heardPage() == page};
 }
 
 void PageLifecycle::update(Watched& watched) {

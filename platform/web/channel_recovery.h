@@ -7,15 +7,15 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/qt/page_media.h"
+#include "platform/web/page_media_state.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QWebEngineView;
 
 namespace quorin {
 
 class HeardPage;
+class PortalWebView;
 
 // A page's media as it goes on: whether the page's video, which has played since the document
 // loaded and is not paused, has stopped moving, and since when. Fed with each state the page
@@ -51,8 +51,8 @@ struct ChannelRecoveryLimits {
 };
 
 // Live streams stall (a lost segment, a player that gave up after a network blip) and the
-// page then shows a still picture for ever. While the view's page is seen or heard (its
-// window's HeardPage) and its video has stood still for `stalled` although it was playing
+// page then shows a still picture for ever. While the view's page is seen or heard (`heard`
+// picks it) and its video has stood still for `stalled` although it was playing
 // and nobody paused it, the page's own address is asked for with a plain request; when that
 // answers with a 2xx status, the page is loaded again. At most once per `between`; never for
 // a page without such a video, nor while its address does not answer (a reload would only
@@ -64,9 +64,8 @@ class ChannelRecovery : public QObject {
   public:
     using Limits = ChannelRecoveryLimits;
 
-    // Watches `view` for as long as it lives (the recovery is its child). The view's page
-    // has its PageMedia (PortalWebView).
-    explicit ChannelRecovery(QWebEngineView* view, Limits limits = {});
+    // Watches `view` for as long as it lives (the recovery is its child).
+    ChannelRecovery(PortalWebView* view, HeardPage& heard, Limits limits = {});
 
   private:
     void observe();
@@ -76,7 +75,7 @@ class ChannelRecovery : public QObject {
     void probeAnswered();
     bool watched() const;
 
-    QWebEngineView* view_;
+    PortalWebView* view_;
     Limits limits_;
     QPointer<HeardPage> heard_;
     ChannelProgress progress_;

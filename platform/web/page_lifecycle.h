@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-class QWidget;
-
 namespace quorin {
 
 class HeardPage;
@@ -38,10 +36,8 @@ class PageLifecycle : public QObject {
   public:
     static constexpr std::chrono::milliseconds kFreezeAfter{3000};
 
-    // The one of `window`, made on first use as its child; it follows the window's HeardPage.
-    static PageLifecycle* forWindow(QWidget* window);
-
-    PageLifecycle(HeardPage* heard, QObject* parent);
+    // Follows `heard`, which outlives it.
+    explicit PageLifecycle(HeardPage& heard, QObject* parent = nullptr);
 
     // Looks after the page until it is deleted.
     void addPage(QWebEnginePage* page);
@@ -58,7 +54,7 @@ class PageLifecycle : public QObject {
     void updateAll();
     Watched* find(const QWebEnginePage* page);
 
-    QPointer<HeardPage> heard_;
+    HeardPage& heard_;
     std::vector<std::unique_ptr<Watched>> pages_;
 };
 

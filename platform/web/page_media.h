@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QWebEngineScript>
 
+#include "platform/web/page_media_state.h"
+
 class QWebEnginePage;
 
 namespace quorin {
@@ -17,19 +19,6 @@ namespace quorin {
 // lifecycle, and an autoplay refused once is never tried again, so freezing the page or
 // changing the gesture setting later would not do.
 QWebEngineScript HoldMediaUntilShownScript();
-
-// What a page's media is doing, across all of its frames, whatever their origin. The page's
-// media is the first element that plays, or else the first with something to play; the main
-// frame's elements come first, then those of its frames in the order they first reported.
-struct PageMediaState {
-    enum class Playback { Stopped, Paused, Playing };
-    Playback playback = Playback::Stopped;  // Stopped: no media at all
-    double volume = 1.0;                    // 0 to 1
-    bool video = false;                     // a video, not sound alone
-    double position = 0;                    // its currentTime, in seconds
-
-    bool operator==(const PageMediaState&) const = default;
-};
 
 // A page's media as the portal sees and drives it (the desktop's media controls, the stalled
 // channel's reload). JavaScript run from outside reaches the main frame only, and media often
@@ -46,10 +35,8 @@ class PageMedia : public QObject {
     Q_OBJECT
   public:
     // Adds the bridge to a page before it loads (its scripts and its web channel); the bridge
-    // lives as the page's child. Once per page.
-    static PageMedia* attach(QWebEnginePage* page);
-    // The page's bridge, or null when it has none.
-    static PageMedia* of(const QWebEnginePage* page);
+    // lives as the page's child. Once per page (PortalWebView makes it).
+    explicit PageMedia(QWebEnginePage* page);
 
     PageMediaState state() const { return state_; }
     void play();
@@ -60,7 +47,6 @@ class PageMedia : public QObject {
     void stateChanged();
 
   private:
-    explicit PageMedia(QWebEnginePage* page);
     class Port;
     void report(const PageMediaState& state);
 

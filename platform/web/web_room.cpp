@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "platform/web/web_room.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <algorithm>
+
+#include "platform/qt/url.h"
+#include "platform/web/channel_recovery.h"
+#include "platform/web/heard_media.h"
+#include "platform/web/key_filter.h"
+#include "platform/web/page_media.h"
+#include "platform/web/page_recovery.h"
+#include "platform/web/portal_web_view.h"
+
+namespace quorin {
+namespace {
+
+// The media of the page the room's HeardPage picks, followed as the pick changes.
+class RoomHeardMedia final : public HeardMedia {
+  public:
+    RoomHeardMedia(HeardPage& heard, const std::vector<QPointer<PortalWebView>>& views)
+        : views_(views) {
+        connect(&heard, &HeardPage::heardPageChanged, this, &RoomHeardMedia::follow);
+    }
+
+    int page() const override { return page_; }
+    QString title() const override { return view_ ? view_->page()->title() : QString(); }
+    PageMediaState state() const override {
+        return view_ ? view_->media()->state() : PageMediaState{};
+    }
+    void play() override {
+        if (view_) view_->media()->play();
+    }
+    void pause() override {
+        if (view_) view_->media()->pause();
+    }
+    void setVolume(double volume) override {
+        if (view_) view_->media()->setVolume(volume);
+    }
+
+  private:
+    void follow(QWebEnginePage* page) {
+        disconnect(mediaChanged_);
+        disconnect(titleChanged_);
+        view_ = nullptr;
+        page_ = 0;
+        for (std::size_t i = 0; i < views_.size() && page; ++i) {
+            if (views_[i] && views_[i]->page() == page) {
+                view_ = views_[i];
+                page_ = static_cast<int>(i) + 1;
+            }
+        }
+        if (view_) {
+            mediaChanged_ =
+                connect(view_->media(), &PageMedia::stateChanged, this, &HeardMedia::changed);
+            titleChanged_ =
+                connect(page, &QWebEnginePage::titleChanged, this, &HeardMedia::changed);
+        }
+        Q_EMIT changed();
+    }
+
+    const std::vector<QPointer<PortalWebView>>& views_;
+    QPointer<PortalWebView> view_;
+    int page_ = 0;
+    QMetaObject::Connection mediaChanged_;
+    QMetaObject::Connection titleChanged_;
+};
+
+}  // namespace
+
+WebRoom::WebRoom(QWebEngineProfile* profile, const PageRetryNotice& texts, QObject* parent)
+    : QObject(parent),
+      profile_(profile),
+      texts_(texts),
+      heardMedia_(std::make_unique<RoomHeardMedia>(heard_, views_)) {}
+
+WebRoom::~WebRoom() = default;
+
+// Without a profile of the program's, one that keeps nothing on disk: Qt's default profile
+// when it is off the record (as it is in Qt 6), else one of the room's own without a storage
+// name.
+QWebEngineProfile* WebRoom::profile() {
+    if (!profileSettled_) {
+        profileSettled_ = true;
+        if (!profile_) {
+            profile_ = QWebEngineProfile::defaultProfile();
+            if (!profile_->isOffTheRecord()) profile_ = new QWebEngineProfile(this);
+        }
+        RouteDownloadsToBrowser(profile_, this);
+    }
+    return profile_;
+}
+
+PortalWebView* WebRoom::makeView(QWidget* parent) {
+    auto* view = new PortalWebView(profile(), parent);
+    views_.emplace_back(view);
+    heard_.addPage(view->page());
+    lifecycle_.addPage(view->page());
+    return view;
+}
+
+QWidget* WebRoom::makePage(const ControlDefinition& control, QWidget* parent) {
+    PortalWebView* view = makeView(parent);
+    recoveries_.emplace_back(new PageRecovery(view, texts_));
+    new ChannelRecovery(view, heard_);
+    view->load(UrlFromText(control.url));
+    return view;
+}
+
+void WebRoom::attachKeys(QWidget* window, SkinTabControl* tabs,
+                         std::function<void()> openProgramMenu, QString programMenuText) {
+    std::vector<PortalWebView*> views;
+    for (const QPointer<PortalWebView>& view : views_)
+        if (view && view->window() == window) views.push_back(view);
+    new PortalKeyFilter(window, tabs, std::move(views), heard_, std::move(openProgramMenu),
+                        std::move(programMenuText));
+}
+
+void WebRoom::reloadWaitingPages() {
+    for (const QPointer<PageRecovery>& recovery : recoveries_)
+        if (recovery) recovery->retryNow();
+}
+
+}  // namespace quorin

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+#include "app/page_notice.h"
+#include "platform/qt/web_pages.h"
+#include "platform/web/heard_page.h"
+#include "platform/web/page_lifecycle.h"
+
+class QWebEngineProfile;
+
+namespace quorin {
+
+class HeardMedia;
+class PageRecovery;
+class PortalWebView;
+
+// The web behaviour of the portal's window, built in one place and handed what it needs: the
+// profile its pages use, the words of its notices. It makes the pages (PortalWebView) and owns
+// what they share: which page is heard (HeardPage), which is kept active or frozen
+// (PageLifecycle), each page's recovery after a failed load (PageRecovery) and after a stalled
+// channel (ChannelRecovery), the keys (PortalKeyFilter), and the heard page's media as the
+// desktop sees it (HeardMedia). It outlives the pages it makes.
+class WebRoom final : public QObject, public WebPages {
+    Q_OBJECT
+  public:
+    // `profile` null: a profile that keeps nothing on disk, taken when the first page is made,
+    // so that a room alone starts nothing of the web engine. The room hands the profile's
+    // downloads to the browser: one room per profile.
+    WebRoom(QWebEngineProfile* profile, const PageRetryNotice& texts, QObject* parent = nullptr);
+    ~WebRoom() override;
+
+    // A page of the room on `parent`, loading nothing yet: heard and kept as every page is,
+    // without the recoveries.
+    PortalWebView* makeView(QWidget* parent);
+
+    // WebPages: a page with both recoveries, loading the control's address.
+    QWidget* makePage(const ControlDefinition& control, QWidget* parent) override;
+    void attachKeys(QWidget* window, SkinTabControl* tabs, std::function<void()> openProgramMenu,
+                    QString programMenuText) override;
+
+    HeardPage& heard() { return heard_; }
+    HeardMedia& heardMedia() { return *heardMedia_; }
+
+  public Q_SLOTS:
+    // The network is back: every page waiting to be loaded again is loaded now.
+    void reloadWaitingPages();
+
+  private:
+    QWebEngineProfile* profile();
+
+    QPointer<QWebEngineProfile> profile_;  // the profile may go first, at the end of the program
+    bool profileSettled_ = false;
+    PageRetryNotice texts_;
+    HeardPage heard_;
+    PageLifecycle lifecycle_{heard_};
+    std::vector<QPointer<PortalWebView>> views_;  // in the order made: a page's number - 1
+    std::unique_ptr<HeardMedia> heardMedia_;
+    std::vector<QPointer<PageRecovery>> recoveries_;
+};
+
+}  // namespace quorin
