@@ -40,6 +40,16 @@ class Build:
                     self.port = int(line.split("=", 1)[1])
         if self.port is None:
             raise BenchError("the build has no QUORIN_BENCH_SITE_PORT: configure it with BUILD_TESTING on")
+        # The product's names and the places of the controls, as the build made them.
+        self.product = {}
+        product_env = os.path.join(self.folder, "product.env")
+        if not os.path.exists(product_env):
+            raise BenchError(f"{product_env} is missing: build it first (scripts/build.sh)")
+        with open(product_env, encoding="utf-8") as lines:
+            for line in lines:
+                name, equals, value = line.strip().partition("=")
+                if equals and not name.startswith("#"):
+                    self.product[name] = value.strip("'")
         self.timing = self._program("bench/quorin-tv-timing")
         self.bare = self._program("bench/quorin-bare-portal")
         self.site = self._program("tools/site/quorin-site")

@@ -34,7 +34,6 @@ CLOSE_AFTER_S = [0.1, 0.5, 1.0, 2.0, 3.0]
 GOAL_CLOSE_MS = 200
 SITE_UP_AFTER_S = 10.0
 DEADLINE_S = 60
-MAIN_TITLE = "Quorin网络电视4"
 CLOSE_BUTTON = (681, 11)  # the centre of 图形按钮1, (666,1) 31x21
 CONFIRM_SIZE = (339, 204)
 
@@ -55,7 +54,7 @@ def close_once(build, xvfb, offset):
         windows = []
         benchlib.wait_for(lambda: windows.extend(xdotool(
             xvfb.env, "search", "--all", "--onlyvisible", "--pid", str(program.pid),
-            "--name", f"^{MAIN_TITLE}$")) or windows, time.monotonic() + 10)
+            "--name", f"^{build.product['QUORIN_PRODUCT_TITLE']}$")) or windows, time.monotonic() + 10)
         if not windows:
             raise benchlib.BenchError("the main window is not visible to xdotool")
         xdotool(xvfb.env, "mousemove", "--window", windows[0], *map(str, CLOSE_BUTTON))

@@ -94,8 +94,8 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/
 for name in "$@"; do
     case $name in
     asan) lane asan address,undefined "${QUORIN_ASAN_SITE_PORT:-18798}" '^(webengine|packaging)$' ;;
-    # Not yet a CI lane: beside the three tests left out above, the site-fault tests' memory and
-    # time bounds do not hold under the sanitizer (peak RSS +281 MiB against 200).
+    # Not a CI lane: it builds everything under the sanitizer and runs the web-engine tests
+    # slowed down, which does not fit CI's time.
     asan-engine) lane asan address,undefined "${QUORIN_ASAN_SITE_PORT:-18798}" '^(packaging)$' engine ;;
     tsan) lane tsan thread "${QUORIN_TSAN_SITE_PORT:-18799}" '^(webengine|packaging|no-threads)$' ;;
     *) echo "usage: scripts/sanitizers.sh [asan] [tsan] [asan-engine]" >&2; exit 2 ;;
