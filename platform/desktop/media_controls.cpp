@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "platform/desktop/media_controls.h"
-#include "app/product.h"
 
 #include <unistd.h>
 #include <QDBusAbstractAdaptor>
@@ -10,6 +9,7 @@
 #include <QDBusReply>
 #include <cstdio>
 
+#include "app/product.h"
 #include "platform/web/heard_media.h"
 
 namespace quorin {

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 #include "platform/desktop/single_instance.h"
-#include "app/product.h"
 
 #include <pwd.h>
 #include <sys/socket.h>
@@ -19,6 +18,7 @@
 #include <optional>
 #include <thread>
 
+#include "app/product.h"
 #include "platform/desktop/x11_activation.h"
 
 namespace quorin {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/desktop/web_profile.h"
-#include "app/product.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <QStandardPaths>
@@ -15,6 +15,7 @@
 #include <QWebEngineView>
 #include <cstdio>
 
+#include "app/product.h"
 #include "platform/desktop/web_engine_start.h"
 
 namespace quorin {
@@ -23,9 +24,12 @@ namespace {
 // How often the cookie database is looked at while the engine writes it.
 constexpr std::chrono::milliseconds kPollInterval{5};
 
-// The folder exists (made if need be) and a file can be made in it.
-bool Writable(const QString& folder) {
+// The folder exists (made if need be), is the user's alone (0700: the site's cookies and
+// storage are in it), and a file can be made in it.
+bool PrivateAndWritable(const QString& folder) {
     if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
+    if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
     QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".probe-XXXXXX")));
     return probe.open();
 }
@@ -43,7 +47,7 @@ WebProfileFolders WebProfileFolders::ForUser() {
 }
 
 WebProfile::WebProfile(const WebProfileFolders& folders, QObject* parent) : QObject(parent) {
-    kept_ = Writable(folders.data) && Writable(folders.cache);
+    kept_ = PrivateAndWritable(folders.data) && PrivateAndWritable(folders.cache);
     if (kept_) {
         dataFolder_ = folders.data;
         profile_ = new QWebEngineProfile(QString::fromLatin1(kStorageName), this);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/entry/run_portal.h"
-#include "app/product.h"
 
 #include <unistd.h>
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
 
+#include "app/product.h"
 #include "app/window_registry.h"
 #include "platform/desktop/media_controls.h"
 #include "platform/desktop/network_reachability.h"
@@ -74,7 +74,7 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
                        });
 
     // The web pages, on the kept profile; they outlive the host and its windows.
-    WebRoom web(webProfile.profile(), PageRetryNoticeTexts());
+    WebRoom web(webProfile.profile(), WebPageTexts());
     const std::unique_ptr<QtUiHost> host =
         makeHost ? makeHost(&Dispatch, process, web)
                  : std::make_unique<QtUiHost>(&Dispatch, process, web);

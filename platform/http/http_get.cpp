@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "platform/http/http_get.h"
-#include "app/product.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <mutex>
 
+#include "app/product.h"
 #include "platform/http/url_bytes.h"
 
 #ifndef CURL_WRITEFUNC_ERROR  // libcurl before 7.87: any count other than the one given fails
@@ -92,6 +93,17 @@ bool Unanswered(CURLcode result, long status) {
     }
 }
 
+// The hosts reached without the proxy: those the environment names (no_proxy), and the machine
+// itself, which the web engine never reaches through a proxy either.
+std::string NoProxyHosts() {
+    const char* named = std::getenv("no_proxy");
+    if (!named) named = std::getenv("NO_PROXY");
+    std::string hosts = named ? named : "";
+    if (hosts == "*") return hosts;
+    if (!hosts.empty()) hosts += ',';
+    return hosts + "localhost,127.0.0.1,::1";
+}
+
 }  // namespace
 
 HttpResult HttpGet(const Text& url, const HttpLimits& limits) {
@@ -106,7 +118,10 @@ HttpResult HttpGet(const Text& url, const HttpLimits& limits) {
     sink.cap = limits.maxBodyBytes;
 
     // Every option here is part of the bounds or of the protocol restriction, so a transfer
-    // with any of them missing is not started.
+    // with any of them missing is not started. The proxy is the environment's (http_proxy,
+    // https_proxy), as for the web engine's pages: behind a proxy the network requires, the
+    // lines come the way the pages do.
+    const std::string noProxy = NoProxyHosts();
     const bool configured =
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
         curl_easy_setopt(curl, CURLOPT_URL, encodedUrl.c_str()) == CURLE_OK &&
@@ -120,7 +135,7 @@ HttpResult HttpGet(const Text& url, const HttpLimits& limits) {
         curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, MaxFileSize(limits.maxBodyBytes)) ==
             CURLE_OK &&
         curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L) == CURLE_OK &&
-        curl_easy_setopt(curl, CURLOPT_PROXY, "") == CURLE_OK &&
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxy.c_str()) == CURLE_OK &&
         curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody) == CURLE_OK &&
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink) == CURLE_OK;

@@ -41,7 +41,7 @@ bool IsNetworkFailure(QWebEngineLoadingInfo::ErrorDomain domain, int errorCode) 
     return std::ranges::find(kTransient, std::abs(errorCode)) != std::end(kTransient);
 }
 
-PageRecovery::PageRecovery(QWebEngineView* view, const PageRetryNotice& texts)
+PageRecovery::PageRecovery(QWebEngineView* view, const PageTexts& texts)
     : QObject(view),
       view_(view),
       waiting_(FromGbk(texts.waiting)),

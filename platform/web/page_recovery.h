@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 
-#include "app/page_notice.h"
+#include "app/page_texts.h"
 
 class QLabel;
 class QWebEngineView;
@@ -34,7 +34,7 @@ class PageRecovery : public QObject {
     Q_OBJECT
   public:
     // Watches `view` for as long as it lives (the recovery is its child).
-    PageRecovery(QWebEngineView* view, const PageRetryNotice& texts);
+    PageRecovery(QWebEngineView* view, const PageTexts& texts);
 
     // The notice shown over the view while the page waits to be loaded again.
     QWidget* notice() const { return notice_; }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QShortcut>
@@ -20,8 +21,13 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QtGlobal>
 #include <functional>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+#include <QWebEnginePermission>
+#endif
 
+#include "platform/qt/controls/controls.h"
 #include "platform/web/key_table.h"
 #include "platform/web/page_media.h"
 #include "platform/web/page_script.h"
@@ -74,12 +80,36 @@ class PortalWebPage final : public QWebEnginePage {
         scripts().insert(PageScript(
             QStringLiteral("quorin-white-canvas"), ScriptText(u"white_canvas.js"),
             {QWebEngineScript::DocumentReady, QWebEngineScript::ApplicationWorld, false}));
+        RefuseEveryPermission();
         connect(this, &QWebEnginePage::newWindowRequested, this,
                 [](QWebEngineNewWindowRequest& request) {
                     Follow(request.requestedUrl(), request.isUserInitiated()
                                                        ? LinkKind::NewWindow
                                                        : LinkKind::UnaskedWindow);
                 });
+    }
+
+  private:
+    // What a page may ask for (notifications, location, camera, microphone, both, the screen,
+    // the pointer, the clipboard, the fonts) is refused, and at once: a request left waiting
+    // grants nothing, but only by silence, and a later engine may answer otherwise. Qt 6.8
+    // asks through QWebEnginePermission (and would keep answers on disk: see WebRoom), earlier
+    // Qt through features.
+    void RefuseEveryPermission() {
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+        settings()->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+        settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+        // WebRTC tells pages only the public address, never those of the local network.
+        settings()->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        connect(this, &QWebEnginePage::permissionRequested, this,
+                [](QWebEnginePermission permission) { permission.deny(); });
+#else
+        connect(this, &QWebEnginePage::featurePermissionRequested, this,
+                [this](const QUrl& origin, Feature feature) {
+                    setFeaturePermission(origin, feature, PermissionDeniedByUser);
+                });
+#endif
     }
 
   protected:
@@ -240,6 +270,29 @@ void PortalWebView::enterFullScreen() {
     fullScreen->showFullScreen();
     fullScreen->activateWindow();
     setFocus();
+    showFullScreenHint(fullScreen);
+}
+
+// How to leave, over the page for a moment: a page filling the screen could otherwise pass
+// for a desktop with no way out in sight.
+void PortalWebView::showFullScreenHint(QWidget* fullScreen) {
+    if (fullScreenHint_.isEmpty()) return;
+    auto* hint = new QLabel(fullScreenHint_, fullScreen);
+    hint->setObjectName(QStringLiteral("fullScreenHint"));
+    hint->setTextFormat(Qt::PlainText);
+    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont font = hint->font();
+    font.setFamilies(QStringList{font.family()} + CjkFallbackFaces());
+    font.setPixelSize(16);
+    hint->setFont(font);
+    hint->setStyleSheet(QStringLiteral(
+        "QLabel { color: #ffffff; background-color: rgba(24, 24, 24, 200);"
+        " border: 1px solid rgba(255, 255, 255, 96); border-radius: 6px; padding: 10px 20px; }"));
+    hint->adjustSize();
+    hint->move((fullScreen->width() - hint->width()) / 2, fullScreen->height() / 10);
+    hint->show();
+    hint->raise();
+    QTimer::singleShot(kFullScreenHintFor, hint, &QObject::deleteLater);
 }
 
 void PortalWebView::exitFullScreen() {

@@ -60,6 +60,11 @@ class PortalWebView : public QWebEngineView {
     // screen.
     void exitFullScreen();
 
+    // What the view shows for kFullScreenHintFor when it goes full screen (how to leave);
+    // nothing when empty.
+    void setFullScreenHint(QString text) { fullScreenHint_ = std::move(text); }
+    static constexpr std::chrono::milliseconds kFullScreenHintFor{3000};
+
     // The context menu gains an entry `text` that calls `open` (the program's own menu).
     void setProgramMenuEntry(QString text, std::function<void()> open);
 
@@ -74,6 +79,7 @@ class PortalWebView : public QWebEngineView {
 
   private:
     void leaveFullScreen();
+    void showFullScreenHint(QWidget* fullScreen);
     void recoverFromCrash();
 
     // Where the view lives while it is not full screen.
@@ -87,6 +93,7 @@ class PortalWebView : public QWebEngineView {
     Home home_;
     std::deque<std::chrono::steady_clock::time_point> reloads_;
     QString programMenuText_;
+    QString fullScreenHint_;
     std::function<void()> openProgramMenu_;
     PageMedia* media_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QWebEngineProfile>
 #include <algorithm>
 
+#include "platform/qt/gbk.h"
 #include "platform/qt/url.h"
 #include "platform/web/channel_recovery.h"
 #include "platform/web/heard_media.h"
@@ -69,7 +70,7 @@ class RoomHeardMedia final : public HeardMedia {
 
 }  // namespace
 
-WebRoom::WebRoom(QWebEngineProfile* profile, const PageRetryNotice& texts, QObject* parent)
+WebRoom::WebRoom(QWebEngineProfile* profile, const PageTexts& texts, QObject* parent)
     : QObject(parent),
       profile_(profile),
       texts_(texts),
@@ -88,12 +89,18 @@ QWebEngineProfile* WebRoom::profile() {
             if (!profile_->isOffTheRecord()) profile_ = new QWebEngineProfile(this);
         }
         RouteDownloadsToBrowser(profile_, this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+        // Every permission is refused (PortalWebView): nothing to keep, on disk or otherwise.
+        profile_->setPersistentPermissionsPolicy(
+            QWebEngineProfile::PersistentPermissionsPolicy::AskEveryTime);
+#endif
     }
     return profile_;
 }
 
 PortalWebView* WebRoom::makeView(QWidget* parent) {
     auto* view = new PortalWebView(profile(), parent);
+    view->setFullScreenHint(FromGbk(texts_.leaveFullScreen));
     views_.emplace_back(view);
     heard_.addPage(view->page());
     lifecycle_.addPage(view->page());

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/page_notice.h"
+#include "app/page_texts.h"
 #include "platform/qt/web_pages.h"
 #include "platform/web/heard_page.h"
 #include "platform/web/page_lifecycle.h"
@@ -31,7 +31,7 @@ class WebRoom final : public QObject, public WebPages {
     // `profile` null: a profile that keeps nothing on disk, taken when the first page is made,
     // so that a room alone starts nothing of the web engine. The room hands the profile's
     // downloads to the browser: one room per profile.
-    WebRoom(QWebEngineProfile* profile, const PageRetryNotice& texts, QObject* parent = nullptr);
+    WebRoom(QWebEngineProfile* profile, const PageTexts& texts, QObject* parent = nullptr);
     ~WebRoom() override;
 
     // A page of the room on `parent`, loading nothing yet: heard and kept as every page is,
@@ -55,7 +55,7 @@ class WebRoom final : public QObject, public WebPages {
 
     QPointer<QWebEngineProfile> profile_;  // the profile may go first, at the end of the program
     bool profileSettled_ = false;
-    PageRetryNotice texts_;
+    PageTexts texts_;
     HeardPage heard_;
     PageLifecycle lifecycle_{heard_};
     std::vector<QPointer<PortalWebView>> views_;  // in the order made: a page's number - 1

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/page_notice.h"
+#include "app/page_texts.h"
 #include "platform/desktop/web_engine_start.h"
 #include "platform/desktop/web_profile.h"
 #include "platform/web/portal_web_view.h"
@@ -61,7 +61,7 @@ struct ChineseViewFixture : ::testing::Test {
         ASSERT_TRUE(folder.isValid());
         profile = std::make_unique<WebProfile>(WebProfileFolders{
             folder.filePath(QStringLiteral("data")), folder.filePath(QStringLiteral("cache"))});
-        room = std::make_unique<WebRoom>(profile->profile(), PageRetryNoticeTexts());
+        room = std::make_unique<WebRoom>(profile->profile(), WebPageTexts());
         view.reset(room->makeView(nullptr));
         view->resize(696, 420);
         view->show();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
@@ -27,6 +29,27 @@ TEST(WebProfile, KeptInTheFoldersItIsGivenWithABoundedCache) {
     EXPECT_EQ(profile->httpCacheMaximumSize(), WebProfile::kHttpCacheBytes);
     EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::AllowPersistentCookies);
     EXPECT_EQ(profile->httpAcceptLanguage(), QStringLiteral("zh-CN,zh;q=0.9"));
+}
+
+// The site's cookies and storage are the user's alone: the data and cache folders are 0700,
+// made so, or made so again when an earlier run left them open to others.
+TEST(WebProfile, FoldersAreTheUsersAlone) {
+    constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner |
+                                              QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser |
+                                              QFile::ExeUser;
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const WebProfileFolders folders{home.filePath(QStringLiteral("share/quorin-tv/web")),
+                                    home.filePath(QStringLiteral("cache/quorin-tv/web"))};
+    // The cache folder is there already, readable by everyone (0755).
+    ASSERT_TRUE(QDir().mkpath(folders.cache));
+    ASSERT_TRUE(QFile::setPermissions(folders.cache, kOwnerOnly | QFile::ReadGroup |
+                                                         QFile::ExeGroup | QFile::ReadOther |
+                                                         QFile::ExeOther));
+    WebProfile kept(folders);
+    ASSERT_TRUE(kept.kept());
+    for (const QString& folder : {folders.data, folders.cache})
+        EXPECT_EQ(QFileInfo(folder).permissions(), kOwnerOnly) << folder.toStdString();
 }
 
 TEST(WebProfile, FoldersThatCannotBeWrittenGiveAnOffTheRecordProfileAndOneLine) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -419,6 +420,59 @@ TEST_F(HttpReadFileTest, OutcomeTellsNoAnswerFromTheSitesAnswer) {
             EXPECT_EQ(result.body, "");
         }
     }
+}
+
+// The reads take the proxy the environment names (http_proxy), as the web engine's pages do,
+// and go straight to the hosts no_proxy names and to the machine itself. The proxy stand-in
+// answers every request itself.
+TEST_F(HttpReadFileTest, ReadsGoThroughTheEnvironmentsProxy) {
+    httplib::Server proxy;
+    std::mutex mutex;
+    std::vector<std::string> asked;
+    proxy.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            const std::lock_guard lock(mutex);
+            asked.push_back(req.target);
+        }
+        res.set_content("through the proxy", "text/plain");
+    });
+    const int proxyPort = proxy.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(proxyPort, 0);
+    std::thread listener([&] { proxy.listen_after_bind(); });
+    for (int i = 0; i < 500 && !proxy.is_running(); ++i) std::this_thread::sleep_for(10ms);
+    struct Environment {
+        ~Environment() {
+            unsetenv("http_proxy");
+            unsetenv("no_proxy");
+        }
+    } restored;
+    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxyPort)).c_str(), 1);
+
+    struct Case {
+        const char* name;
+        const char* noProxy;  // null: none
+        std::string url;
+        std::string body;
+        bool proxied;
+    };
+    const Case cases[] = {
+        {"a host of the site", nullptr, "http://site.quorin.invalid/go.txt", "through the proxy",
+         true},
+        {"a host no_proxy names", "127.0.0.1", Origin() + "/hop/2", "arrived", false},
+        // As the web engine does, whatever no_proxy says.
+        {"the machine itself", "example.invalid", Origin() + "/hop/2", "arrived", false},
+    };
+    for (const Case& c : cases) {
+        if (c.noProxy)
+            setenv("no_proxy", c.noProxy, 1);
+        else
+            unsetenv("no_proxy");
+        EXPECT_EQ(HttpGetBody(Text(c.url.c_str())), c.body) << c.name;
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(std::find(asked.begin(), asked.end(), c.url) != asked.end(), c.proxied) << c.name;
+    }
+    proxy.stop();
+    listener.join();
 }
 
 TEST_F(HttpReadFileTest, ConnectionRefusedGivesEmpty) {

@@ -160,7 +160,7 @@ TEST_F(MediaTest, SecondControlsOnTheBusTakeAnInstanceName) {
     MediaControls first(room->heardMedia(), {});
     {
         // The other portal is another process: a connection of its own.
-        WebRoom other(nullptr, PageRetryNoticeTexts());
+        WebRoom other(nullptr, WebPageTexts());
         MediaControls second(
             other.heardMedia(), {},
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other")));
@@ -226,7 +226,7 @@ TEST(MediaControlsOff, NoBusOrARefusedNameSaysSoOnce) {
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.what);
         QDBusConnection bus = QDBusConnection::connectToBus(c.address, name);
-        WebRoom room(nullptr, PageRetryNoticeTexts());
+        WebRoom room(nullptr, WebPageTexts());
         ::testing::internal::CaptureStderr();
         std::unique_ptr<MediaControls> controls =
             std::make_unique<MediaControls>(room.heardMedia(), nullptr, bus);

@@ -13,7 +13,7 @@
 #include <optional>
 #include <ostream>
 
-#include "app/page_notice.h"
+#include "app/page_texts.h"
 #include "platform/qt/skin_widgets.h"
 #include "platform/web/portal_web_view.h"
 #include "platform/web/web_room.h"
@@ -69,7 +69,7 @@ class MediaTest : public ::testing::Test {
         ASSERT_TRUE(site.Start());
         site.SetBody("/outer.htm", kCrossOriginFramePage, "text/html");
         site.SetBody("/inner.htm", kCrossOriginInnerPage, "text/html");
-        room = std::make_unique<WebRoom>(nullptr, PageRetryNoticeTexts());
+        room = std::make_unique<WebRoom>(nullptr, WebPageTexts());
         window = std::make_unique<QWidget>();
         window->setFixedSize(698, 498);
         tabs = new SkinTabControl(

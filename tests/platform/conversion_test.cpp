@@ -62,9 +62,13 @@ TEST(OneLineForDisplay, DropsTrailingBreaksAndFlattensTheRest) {
         {QStringLiteral("一\r\n二"), QStringLiteral("一 二")},
         {QStringLiteral("一\t二\n三"), QStringLiteral("一 二 三")},
         {QString(), QString()},
+        // A line near the read limit: only the start of it is laid out.
+        {QString(1 << 20, u'长') + QStringLiteral("\r\n"), QString(kMostShownCharacters, u'长')},
+        {QString(kMostShownCharacters, u'x') + QStringLiteral("\n尾"),
+         QString(kMostShownCharacters, u'x')},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(OneLineForDisplay(c.text), c.shown) << c.text.toStdString();
+        EXPECT_EQ(OneLineForDisplay(c.text), c.shown) << c.text.left(40).toStdString();
 }
 
 }  // namespace

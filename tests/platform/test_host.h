@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/page_notice.h"
+#include "app/page_texts.h"
 #include "platform/process/process_life.h"
 #include "platform/qt/qt_ui_host.h"
 #include "platform/web/web_room.h"
@@ -74,7 +74,7 @@ namespace detail {
 // and its windows.
 struct WithTestProcessAndRoom {
     TestProcess process;
-    WebRoom room{nullptr, PageRetryNoticeTexts()};
+    WebRoom room{nullptr, WebPageTexts()};
 };
 }  // namespace detail
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/page_notice.h"
+#include "app/page_texts.h"
 #include "platform/desktop/network_reachability.h"
 #include "platform/qt/retry_timer.h"
 #include "platform/web/page_lifecycle.h"
@@ -78,7 +78,7 @@ class PageRecoveryTest : public ::testing::Test {
         holder.resize(640, 440);
         view = room.makeView(&holder);
         view->setGeometry(0, 0, 640, 440);
-        recovery = new PageRecovery(view, PageRetryNoticeTexts());
+        recovery = new PageRecovery(view, WebPageTexts());
         // As the program's web room does when the network is back.
         QObject::connect(&reachability, &NetworkReachability::becameReachable, recovery,
                          &PageRecovery::retryNow);
@@ -111,7 +111,7 @@ class PageRecoveryTest : public ::testing::Test {
         return label ? label->text() : QString();
     }
 
-    WebRoom room{nullptr, PageRetryNoticeTexts()};  // outlives the view
+    WebRoom room{nullptr, WebPageTexts()};  // outlives the view
     QWidget holder;
     NetworkReachability reachability;
     PortalWebView* view = nullptr;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDirIterator>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
@@ -16,12 +17,13 @@
 #include <QWebEngineProfile>
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
-#include "app/page_notice.h"
+#include "app/page_texts.h"
 #include "platform/qt/skin_widgets.h"
 #include "platform/web/portal_web_view.h"
 #include "platform/web/web_room.h"
@@ -135,7 +137,7 @@ class PortalWebViewTest : public ::testing::Test {
         for (const char* scheme : kSchemes)
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "openUrl");
 
-        room = std::make_unique<WebRoom>(nullptr, PageRetryNoticeTexts());
+        room = std::make_unique<WebRoom>(nullptr, WebPageTexts());
         window = std::make_unique<QWidget>();
         window->setObjectName(QStringLiteral("portal"));
         window->setFixedSize(698, 498);
@@ -294,6 +296,73 @@ TEST_F(PortalWebViewTest, LocalAndInternalAddressesAreRefused) {
     }
 }
 
+// A page that asks for each permission a page can ask for, and writes how each request ended
+// in window.answer ("refused: ..." or "granted"); pointer lock and screen capture are asked from
+// a click on #target, as they need one.
+constexpr char kAskingPage[] = R"html(<!doctype html>
+<body><button id="target" style="width:300px;height:100px">target</button><script>
+function refused(why) { window.answer = 'refused: ' + why; }
+function granted() { window.answer = 'granted'; }
+function askNotifications() {
+    Notification.requestPermission().then(function (r) { r === 'denied' ? refused(r) : granted(); });
+}
+function askLocation() {
+    navigator.geolocation.getCurrentPosition(granted, function (e) { refused(e.code); });
+}
+function askMedia(constraints) {
+    navigator.mediaDevices.getUserMedia(constraints).then(granted, function (e) { refused(e.name); });
+}
+var onClick = null;
+document.getElementById('target').addEventListener('click', function () {
+    if (onClick) { var ask = onClick; onClick = null; ask(); }
+});
+function askPointerLockOnClick() {
+    onClick = function () { document.getElementById('target').requestPointerLock(); };
+}
+document.addEventListener('pointerlockerror', function () { refused('pointerlockerror'); });
+document.addEventListener('pointerlockchange', function () {
+    if (document.pointerLockElement) granted();
+});
+function askScreenOnClick() {
+    onClick = function () {
+        navigator.mediaDevices.getDisplayMedia({video: true}).then(granted, function (e) {
+            refused(e.name);
+        });
+    };
+}
+</script></body>)html";
+
+// Every permission a page asks for is refused, and at once: no request is left waiting (which
+// grants nothing today, but only by silence).
+TEST_F(PortalWebViewTest, EveryPermissionIsRefusedAtOnce) {
+    site.SetBody("/asking.htm", kAskingPage, "text/html");
+    ASSERT_TRUE(Load(view, Url("/asking.htm")));
+    struct Ask {
+        const char* what;
+        const char* ask;
+        bool click;  // the request is made from a click
+    };
+    const Ask asks[] = {
+        {"notifications", "askNotifications()", false},
+        {"location", "askLocation()", false},
+        {"camera", "askMedia({video: true})", false},
+        {"microphone", "askMedia({audio: true})", false},
+        {"camera and microphone", "askMedia({audio: true, video: true})", false},
+        {"pointer lock", "askPointerLockOnClick()", true},
+        {"screen capture", "askScreenOnClick()", true},
+    };
+    for (const Ask& ask : asks) {
+        Eval(view, Js("window.answer = 'waiting'; %1").arg(QLatin1String(ask.ask)));
+        if (ask.click) {
+            ASSERT_TRUE(Click(view, "#target")) << ask.what;
+        }
+        const auto answer = [&] { return Eval(view, Js("window.answer")).toString(); };
+        EXPECT_TRUE(WaitUntil([&] { return answer() != u"waiting"; }, 5000))
+            << ask.what << ": left waiting";
+        EXPECT_TRUE(answer().startsWith(u"refused")) << ask.what << ": " << answer().toStdString();
+    }
+}
+
 TEST_F(PortalWebViewTest, DownloadsGoToTheBrowserAndNothingIsSaved) {
     const QStringList downloadFolders = {
         QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
@@ -421,6 +490,27 @@ TEST_F(PortalWebViewTest, FullScreenAndBack) {
             [&] { return Eval(view, Js("document.fullscreenElement === null")).toBool(); }, 5000));
         EXPECT_EQ(Marker(view), QStringLiteral("links"));
     }
+}
+
+// Full screen says how to leave, over the page, for a moment; the page stays full screen.
+TEST_F(PortalWebViewTest, FullScreenSaysHowToLeave) {
+    ASSERT_TRUE(Load(view, Url("/links.htm")));
+    ASSERT_TRUE(Click(view, "#full"));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return view->fullScreenWindow() && view->fullScreenWindow()->isVisible(); }, 10000));
+    QWidget* fullScreen = view->fullScreenWindow();
+    QPointer<QLabel> hint = fullScreen->findChild<QLabel*>(QStringLiteral("fullScreenHint"));
+    ASSERT_FALSE(hint.isNull());
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral(u"按 Esc 退出全屏"));
+    // Over the page, in the middle of the screen's width, and all of it on the screen.
+    EXPECT_TRUE(fullScreen->rect().contains(hint->geometry()));
+    EXPECT_LE(std::abs(hint->geometry().center().x() - fullScreen->rect().center().x()), 1);
+    EXPECT_TRUE(WaitUntil([&] { return hint.isNull(); },
+                          static_cast<int>(PortalWebView::kFullScreenHintFor.count()) + 5000));
+    EXPECT_EQ(view->fullScreenWindow(), fullScreen);
+    view->exitFullScreen();
+    EXPECT_TRUE(WaitUntil([&] { return view->fullScreenWindow() == nullptr; }, 10000));
 }
 
 // The colour the view shows near its bottom-left corner, away from any text.

@@ -5,14 +5,16 @@
 
 namespace quorin {
 
-// What a page of the portal says over itself while it waits to be loaded again after a load
-// failed for want of a network. GBK, as every text of the core.
-struct PageRetryNotice {
+// What the portal's web pages say of their own. GBK, as every text of the core.
+struct PageTexts {
+    // Over a page waiting to be loaded again after a load failed for want of a network.
     std::string_view waiting;       // "%1" stands for the seconds left
     std::string_view reconnecting;  // while it loads again
     std::string_view retryNow;      // the button that loads it at once
+    // A moment after a page went full screen: how to leave.
+    std::string_view leaveFullScreen;
 };
 
-const PageRetryNotice& PageRetryNoticeTexts();
+const PageTexts& WebPageTexts();
 
 }  // namespace quorin
