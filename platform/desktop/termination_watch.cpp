@@ -56,7 +56,9 @@ TerminationWatch::TerminationWatch(std::chrono::milliseconds backstopDelay, Back
     notifier_ = new QSocketNotifier(gUiRead, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
-        if (::read(gUiRead, &byte, 1) == 1) Q_EMIT terminationRequested();
+        if (::read(gUiRead, &byte, 1) != 1 || requested_) return;
+        requested_ = true;
+        Q_EMIT terminationRequested();
     });
     backstopThread_ = std::thread([this] { watchBackstop(); });
 

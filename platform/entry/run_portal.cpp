@@ -4,7 +4,6 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QIcon>
-#include <cstdio>
 
 #include "app/product.h"
 #include "app/window_registry.h"
@@ -59,10 +58,9 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     WebProfile webProfile(WebProfileFolders::ForUser());
 
     ProgramProcess process;
-    TerminationWatch termination(kEndBackstop, [] {
-        std::fflush(nullptr);
-        ::_exit(0);
-    });
+    // The backstop does nothing that can block: fflush could wait for a lock another thread
+    // holds, and output not yet written is lost anyway with a process that hangs.
+    TerminationWatch termination(kEndBackstop, [] { ::_exit(0); });
     process.BeforeExit(kProfileWriteBudget,
                        [&termination, &webProfile](ProgramProcess::Clock::time_point deadline) {
                            termination.arm();

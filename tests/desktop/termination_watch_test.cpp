@@ -26,6 +26,21 @@ TEST(TerminationWatch, EachSignalOfTheDesktopIsReportedOnTheUiThreadAndStartsThe
     }
 }
 
+// A logout sends SIGTERM then SIGHUP, and Ctrl+C twice does the same: the end is taken once,
+// and the signals that come while it runs are not reported again.
+TEST(TerminationWatch, SignalsWhileTheEndRunsAreNotReportedAgain) {
+    std::atomic<int> backstops = 0;
+    TerminationWatch watch(300ms, [&backstops] { ++backstops; });
+    QSignalSpy asked(&watch, &TerminationWatch::terminationRequested);
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !asked.isEmpty(); }, 5000));
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) ASSERT_EQ(std::raise(signal), 0);
+    ASSERT_TRUE(WaitUntil([&] { return backstops > 0; }, 5000));
+    WaitUntil([] { return false; }, 500);  // room for a late report
+    EXPECT_EQ(asked.count(), 1);
+    EXPECT_EQ(backstops, 1);
+}
+
 TEST(TerminationWatch, TheBackstopWaitsItsDelayAndRunsOnce) {
     std::atomic<int> backstops = 0;
     TerminationWatch watch(300ms, [&backstops] { ++backstops; });
