@@ -17,7 +17,7 @@ namespace quorin {
 // (the user-interface thread), where the program ends as it does after the exit confirmation,
 // only without asking. The end is taken once: later signals (a logout sends SIGTERM then
 // SIGHUP; Ctrl+C twice) are not reported, so they never cut into the end while it writes the
-// profile; the backstop bounds it all the same. The same signal also starts the backstop: if the process still runs
+// profile. The first signal also starts the backstop: if the process still runs
 // `backstopDelay` later (the user-interface thread busy, a teardown that hangs), `backstop`
 // runs on a thread of its own and must end the process. arm() starts the backstop for an end
 // that did not come from a signal. One watch at a time per process.
