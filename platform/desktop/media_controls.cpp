@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/product.h"
+#include "platform/qt/display_text.h"
 #include "platform/web/heard_media.h"
 
 namespace quorin {
@@ -18,6 +19,13 @@ namespace {
 constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 // No page heard: no track, as the interface spells it.
 constexpr char kNoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
+
+// A page's title as the desktop shows it: one line, cut with an ellipsis.
+QString ShownTitle(const QString& title) {
+    const QString line = OneLineForDisplay(title).trimmed();
+    if (line.size() <= MediaControls::kTitleCharacters) return line;
+    return line.left(MediaControls::kTitleCharacters - 1) + QChar(0x2026);
+}
 
 }  // namespace
 
@@ -135,7 +143,10 @@ MediaControls::MediaControls(HeardMedia& heard, std::function<void()> raise, QDB
     new MprisRoot(this);
     new MprisPlayer(this);
     bus_.registerObject(QLatin1String(kObjectPath), this, QDBusConnection::ExportAdaptors);
-    connect(&heard_, &HeardMedia::changed, this, &MediaControls::announce);
+    announceTimer_.setSingleShot(true);
+    announceTimer_.setInterval(kAnnounceEvery);
+    connect(&announceTimer_, &QTimer::timeout, this, &MediaControls::announce);
+    connect(&heard_, &HeardMedia::changed, this, &MediaControls::scheduleAnnounce);
     announce();
 }
 
@@ -170,7 +181,7 @@ QVariantMap MediaControls::metadata() const {
     return {{QStringLiteral("mpris:trackid"),
              QVariant::fromValue(
                  QDBusObjectPath(QStringLiteral("/tv/quorin/page%1").arg(heard_.page())))},
-            {QStringLiteral("xesam:title"), heard_.title()}};
+            {QStringLiteral("xesam:title"), ShownTitle(heard_.title())}};
 }
 
 void MediaControls::play() {
@@ -194,6 +205,10 @@ void MediaControls::setVolume(double volume) {
 
 void MediaControls::raise() {
     if (raise_) raise_();
+}
+
+void MediaControls::scheduleAnnounce() {
+    if (!announceTimer_.isActive()) announceTimer_.start();
 }
 
 // PropertiesChanged with what changed since the last time.

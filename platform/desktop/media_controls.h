@@ -4,7 +4,9 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantMap>
+#include <chrono>
 #include <functional>
 
 #include "app/product.h"
@@ -28,6 +30,11 @@ class MediaControls : public QObject {
   public:
     static constexpr char kServiceName[] = "org.mpris.MediaPlayer2." QUORIN_APP_ID;
     static constexpr char kObjectPath[] = "/org/mpris/MediaPlayer2";
+    // The bus hears of changes at most this often, whatever the page does (a page can change
+    // its title in a loop): what changed meanwhile goes out together.
+    static constexpr std::chrono::milliseconds kAnnounceEvery{250};
+    // The title shown is one line of at most this many characters.
+    static constexpr qsizetype kTitleCharacters = 100;
 
     // `heard` outlives the controls.
     MediaControls(HeardMedia& heard, std::function<void()> raise,
@@ -48,6 +55,7 @@ class MediaControls : public QObject {
     void raise();
 
   private:
+    void scheduleAnnounce();
     void announce();
 
     HeardMedia& heard_;
@@ -55,6 +63,7 @@ class MediaControls : public QObject {
     QDBusConnection bus_;
     QString serviceName_;
     // What the bus was last told, so that only changes are announced.
+    QTimer announceTimer_;
     QString announcedStatus_;
     double announcedVolume_ = -1;
     QVariantMap announcedMetadata_;

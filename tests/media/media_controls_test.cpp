@@ -155,6 +155,44 @@ INSTANTIATE_TEST_SUITE_P(Frames, MediaControlsTest, ::testing::Values("/LIve.Asp
                                         : std::string("InAFrameOfAnotherOrigin");
                          });
 
+// A page that changes its title as fast as it can for two seconds, then sets a long one.
+constexpr char kTitleFloodPage[] = R"html(<!doctype html><title>start</title><script>
+var n = 0, end = Date.now() + 2000;
+var timer = setInterval(function () {
+    if (Date.now() < end) { document.title = 'title ' + (++n); return; }
+    clearInterval(timer);
+    window.changes = n;
+    document.title = 'last\n' + 'x'.repeat(300);
+}, 1);
+</script>)html";
+
+// A title changed in a loop does not flood the desktop: the bus hears a few changes a second,
+// the last title among them, and a title is shown as one line of kTitleCharacters at most.
+TEST_F(MediaTest, TitleFloodReachesTheBusAsAFewChangesOfOneLine) {
+    site.SetBody("/flood.htm", kTitleFloodPage, "text/html");
+    MediaControls controls(room->heardMedia(), {});
+    ASSERT_FALSE(controls.serviceName().isEmpty());
+    Desktop desktop(controls.serviceName());
+    ASSERT_TRUE(Load(0, "/flood.htm"));
+    const QString last = QStringLiteral("last ") +
+                         QString(MediaControls::kTitleCharacters - 6, u'x') + QChar(0x2026);
+    const auto titles = [&] {
+        QStringList shown;
+        for (const QVariant& metadata : desktop.announced(QStringLiteral("Metadata")))
+            shown << qdbus_cast<QVariantMap>(metadata.value<QDBusArgument>())
+                         .value(QStringLiteral("xesam:title"))
+                         .toString();
+        return shown;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return titles().contains(last); }, 15000))
+        << titles().join(u'|').toStdString();
+    const int changes = Eval(views[0], QStringLiteral("window.changes")).toInt();
+    ASSERT_GT(changes, 100) << "the page changed its title too slowly to show anything";
+    // Two seconds of changes, a few a second, and the page's loading around them.
+    EXPECT_LE(titles().size(), 2000 / MediaControls::kAnnounceEvery.count() + 4)
+        << changes << " changes in the page";
+}
+
 // A second portal on the same bus (another display) takes a name of its own.
 TEST_F(MediaTest, SecondControlsOnTheBusTakeAnInstanceName) {
     MediaControls first(room->heardMedia(), {});
