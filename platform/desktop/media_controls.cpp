@@ -144,7 +144,6 @@ MediaControls::MediaControls(HeardMedia& heard, std::function<void()> raise, QDB
     new MprisPlayer(this);
     bus_.registerObject(QLatin1String(kObjectPath), this, QDBusConnection::ExportAdaptors);
     announceTimer_.setSingleShot(true);
-    announceTimer_.setInterval(kAnnounceEvery);
     connect(&announceTimer_, &QTimer::timeout, this, &MediaControls::announce);
     connect(&heard_, &HeardMedia::changed, this, &MediaControls::scheduleAnnounce);
     announce();
@@ -207,12 +206,24 @@ void MediaControls::raise() {
     if (raise_) raise_();
 }
 
+// Playing or paused goes out at once: it is what the desktop shows and acts on, and a page
+// changes it only when its media does. Other changes (the title, the volume) go out at once
+// after a quiet while, and together kAnnounceEvery after the last announcement when they come
+// closer.
 void MediaControls::scheduleAnnounce() {
-    if (!announceTimer_.isActive()) announceTimer_.start();
+    const auto since = std::chrono::steady_clock::now() - lastAnnounce_;
+    if (playbackStatus() != announcedStatus_ || since >= kAnnounceEvery) {
+        announceTimer_.stop();
+        announce();
+        return;
+    }
+    if (!announceTimer_.isActive())
+        announceTimer_.start(std::chrono::ceil<std::chrono::milliseconds>(kAnnounceEvery - since));
 }
 
 // PropertiesChanged with what changed since the last time.
 void MediaControls::announce() {
+    lastAnnounce_ = std::chrono::steady_clock::now();
     QVariantMap changed;
     if (const QString status = playbackStatus(); status != announcedStatus_) {
         announcedStatus_ = status;

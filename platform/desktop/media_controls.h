@@ -30,8 +30,9 @@ class MediaControls : public QObject {
   public:
     static constexpr char kServiceName[] = "org.mpris.MediaPlayer2." QUORIN_APP_ID;
     static constexpr char kObjectPath[] = "/org/mpris/MediaPlayer2";
-    // The bus hears of changes at most this often, whatever the page does (a page can change
-    // its title in a loop): what changed meanwhile goes out together.
+    // The bus hears of a title or volume change at most this often, whatever the page does (a
+    // page can change its title in a loop): what changed meanwhile goes out together. Playing
+    // or paused goes out at once.
     static constexpr std::chrono::milliseconds kAnnounceEvery{250};
     // The title shown is one line of at most this many characters.
     static constexpr qsizetype kTitleCharacters = 100;
@@ -64,6 +65,7 @@ class MediaControls : public QObject {
     QString serviceName_;
     // What the bus was last told, so that only changes are announced.
     QTimer announceTimer_;
+    std::chrono::steady_clock::time_point lastAnnounce_{};
     QString announcedStatus_;
     double announcedVolume_ = -1;
     QVariantMap announcedMetadata_;

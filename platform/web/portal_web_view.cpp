@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/web/portal_web_view.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -22,12 +23,15 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QtGlobal>
+#include <cstdio>
 #include <functional>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <QWebEnginePermission>
 #endif
 
+#include "app/product.h"
 #include "platform/qt/controls/controls.h"
+#include "platform/web/hand_off.h"
 #include "platform/web/key_table.h"
 #include "platform/web/page_media.h"
 #include "platform/web/page_script.h"
@@ -61,8 +65,18 @@ LinkRoute RouteLink(const QUrl& url, LinkKind kind) {
 
 namespace {
 
-void Follow(const QUrl& url, LinkKind kind) {
-    if (RouteLink(url, kind) == LinkRoute::OpenInBrowser) QDesktopServices::openUrl(url);
+// Where a page's request to leave it goes: a web page asked for from a click in a new window
+// goes to the browser at once (the engine says it came from the user); downloads and the other
+// schemes only through the view's HandOffGate.
+void Follow(QWebEnginePage* page, const QUrl& url, LinkKind kind) {
+    if (RouteLink(url, kind) != LinkRoute::OpenInBrowser) return;
+    const QString scheme = url.scheme().toLower();
+    if (kind == LinkKind::NewWindow && (scheme == u"http" || scheme == u"https")) {
+        QDesktopServices::openUrl(url);
+        return;
+    }
+    if (auto* view = page ? qobject_cast<PortalWebView*>(page->parent()) : nullptr)
+        view->handOff(url);
 }
 
 class PortalWebPage final : public QWebEnginePage {
@@ -82,10 +96,10 @@ class PortalWebPage final : public QWebEnginePage {
             {QWebEngineScript::DocumentReady, QWebEngineScript::ApplicationWorld, false}));
         RefuseEveryPermission();
         connect(this, &QWebEnginePage::newWindowRequested, this,
-                [](QWebEngineNewWindowRequest& request) {
-                    Follow(request.requestedUrl(), request.isUserInitiated()
-                                                       ? LinkKind::NewWindow
-                                                       : LinkKind::UnaskedWindow);
+                [this](QWebEngineNewWindowRequest& request) {
+                    Follow(
+                        this, request.requestedUrl(),
+                        request.isUserInitiated() ? LinkKind::NewWindow : LinkKind::UnaskedWindow);
                 });
     }
 
@@ -114,9 +128,9 @@ class PortalWebPage final : public QWebEnginePage {
 
   protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        const LinkRoute route =
-            RouteLink(url, isMainFrame ? LinkKind::Navigation : LinkKind::FrameNavigation);
-        if (route == LinkRoute::OpenInBrowser) QDesktopServices::openUrl(url);
+        const LinkKind kind = isMainFrame ? LinkKind::Navigation : LinkKind::FrameNavigation;
+        const LinkRoute route = RouteLink(url, kind);
+        if (route == LinkRoute::OpenInBrowser) Follow(this, url, kind);
         return route == LinkRoute::StayInView;
     }
 
@@ -170,7 +184,7 @@ void RouteDownloadsToBrowser(QWebEngineProfile* profile, QObject* context) {
                      [](QWebEngineDownloadRequest* download) {
                          const QUrl url = download->url();
                          download->cancel();
-                         Follow(url, LinkKind::Download);
+                         Follow(download->page(), url, LinkKind::Download);
                      });
 }
 
@@ -181,6 +195,9 @@ PortalWebView::PortalWebView(QWebEngineProfile* profile, QWidget* parent) : QWeb
     media_ = new PageMedia(page);
     setPage(page);
     setContextMenuPolicy(Qt::DefaultContextMenu);  // our menu, see contextMenuEvent
+    // A person's clicks and keys reach the page's surface, a child the engine makes (and
+    // remakes): the hand-offs wait for them.
+    installEventFilter(this);
 
     connect(page, &QWebEnginePage::fullScreenRequested, this,
             [this](QWebEngineFullScreenRequest request) {
@@ -195,6 +212,37 @@ PortalWebView::PortalWebView(QWebEngineProfile* profile, QWidget* parent) : QWeb
                 leaveFullScreen();
                 if (status != QWebEnginePage::NormalTerminationStatus) recoverFromCrash();
             });
+}
+
+bool PortalWebView::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (watched == this) {
+                QObject* child = static_cast<QChildEvent*>(event)->child();
+                if (child->isWidgetType()) child->installEventFilter(this);
+            }
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            // The program never clicks or types into its pages: these come from a person.
+            handOffs_.input(HandOffGate::Clock::now());
+            break;
+        default:
+            break;
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+void PortalWebView::handOff(const QUrl& url) {
+    if (!handOffs_.pass(HandOffGate::Clock::now())) {
+        std::fprintf(stderr,
+                     QUORIN_APP_ID
+                     ": dropped a page's hand-off of a %s: address to the desktop "
+                     "that no click asked for just before\n",
+                     qPrintable(url.scheme().toLower()));
+        return;
+    }
+    QDesktopServices::openUrl(url.scheme().toLower() == u"mailto" ? PlainMailto(url) : url);
 }
 
 PortalWebView::~PortalWebView() {

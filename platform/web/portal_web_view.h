@@ -5,9 +5,11 @@
 #include <QRect>
 #include <QUrl>
 #include <QWebEngineView>
+
 #include <chrono>
 #include <deque>
 #include <functional>
+#include "platform/web/hand_off.h"
 
 class QWebEngineProfile;
 
@@ -65,6 +67,12 @@ class PortalWebView : public QWebEngineView {
     void setFullScreenHint(QString text) { fullScreenHint_ = std::move(text); }
     static constexpr std::chrono::milliseconds kFullScreenHintFor{3000};
 
+    // Hands a download or an address of another scheme (mailto) to the desktop, if a person
+    // clicked or typed in the page just before and nothing was handed over just before
+    // (HandOffGate); otherwise drops it with one line on standard error. A mailto address
+    // keeps only its recipients, subject and body.
+    void handOff(const QUrl& url);
+
     // The context menu gains an entry `text` that calls `open` (the program's own menu).
     void setProgramMenuEntry(QString text, std::function<void()> open);
 
@@ -76,6 +84,7 @@ class PortalWebView : public QWebEngineView {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void leaveFullScreen();
@@ -96,6 +105,7 @@ class PortalWebView : public QWebEngineView {
     QString fullScreenHint_;
     std::function<void()> openProgramMenu_;
     PageMedia* media_ = nullptr;
+    HandOffGate handOffs_;
 };
 
 }  // namespace quorin
