@@ -11,6 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 source "$root/scripts/require.sh"
 require xvfb-run xvfb xauth xauth
+source "$root/scripts/virtual-display.sh"
 
 lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels) [engine]
     local name=$1 sanitize=$2 port=$3 left_out=$4 engine=${5:-}
@@ -36,7 +37,7 @@ lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels
         fi
         ((${#targets[@]} == 0)) || cmake --build "$build" --target "${targets[@]}"
     fi
-    (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+    (cd "$build" && on_virtual_display 1280x1024 \
         ctest --output-on-failure --timeout 300 --label-exclude "$left_out|^webengine\$" \
         --exclude-regex "$skip_pattern" --no-tests=error)
     [[ -n $engine ]] || return 0
@@ -53,7 +54,7 @@ lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels
     local reports="$build/engine-reports" status=0
     rm -rf "$reports" && mkdir -p "$reports"
     (cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:halt_on_error=0:log_path=$reports/asan:quarantine_size_mb=32" \
-        xvfb-run -a -s "-screen 0 1280x1024x24" \
+        on_virtual_display 1280x1024 \
         ctest --output-on-failure --timeout 300 -j2 -L '^webengine$' --label-exclude "$left_out" \
         --exclude-regex '^e2e\.session\.cookie-(exit|sigterm)$' \
         --no-tests=error) || status=$?

@@ -6,5 +6,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 source "$root/scripts/require.sh"
 require xvfb-run xvfb xauth xauth
+source "$root/scripts/virtual-display.sh"
 cd "${QUORIN_BUILD_DIR:-$root/build/local}"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --timeout 300 -j2 "$@"
+on_virtual_display 1280x1024 ctest --output-on-failure --timeout 300 -j2 "$@"

@@ -17,8 +17,10 @@ scales=("$@")
 ((${#scales[@]})) || scales=(1 1.5 2)
 mkdir -p "$out"
 if [[ -z "${QUORIN_SHOTS_ON_DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 2400x1800x24" env QUORIN_SHOTS_ON_DISPLAY=1 \
+    source "$(dirname "$0")/../../scripts/virtual-display.sh"
+    on_virtual_display 2400x1800 env QUORIN_SHOTS_ON_DISPLAY=1 \
         "$0" "$build" "$port" "$out" "${scales[@]}"
+    exit
 fi
 
 "$build/tools/site/quorin-site" --port "$port" >/dev/null 2>&1 &

@@ -11,7 +11,9 @@ build=$1 port=$2 out=${3:-$(cd "$(dirname "$0")/../.." && pwd)/out}
 source "$build/product.env"
 mkdir -p "$out"
 if [[ -z "${QUORIN_SHOTS_ON_DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" env QUORIN_SHOTS_ON_DISPLAY=1 "$0" "$@"
+    source "$(dirname "$0")/../../scripts/virtual-display.sh"
+    on_virtual_display 1280x1024 env QUORIN_SHOTS_ON_DISPLAY=1 "$0" "$@"
+    exit
 fi
 
 # A home and runtime folder of its own: no portal of the user's is handed over to, nothing of
