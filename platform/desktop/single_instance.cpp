@@ -3,6 +3,7 @@
 
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "app/product.h"
 #include "platform/desktop/x11_activation.h"
@@ -77,15 +79,30 @@ int UnixSocket() {
 }  // namespace
 
 QString SingleInstance::DefaultSocketPath() {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!PrivateRuntimeFolder(folder)) return {};
     return QDir(folder).filePath(QStringLiteral(QUORIN_APP_ID "-%1-%2.socket")
                                      .arg(FileNamePart(UserName()), FileNamePart(DisplayName())));
 }
 
+bool SingleInstance::PrivateRuntimeFolder(const QString& folder) {
+    struct stat status{};
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+           (status.st_mode & 07777) == 0700;
+}
+
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)
-    : QObject(parent), socketPath_(std::move(socketPath)) {}
+    : QObject(parent), socketPath_(std::move(socketPath)) {
+    collapse_ = new QTimer(this);
+    collapse_->setSingleShot(true);
+    collapse_->setInterval(kActivationWindow);
+    connect(collapse_, &QTimer::timeout, this, [this] {
+        if (!waiting_) return;
+        const QByteArray token = *std::exchange(waiting_, std::nullopt);
+        activate(token);
+    });
+}
 
 SingleInstance::~SingleInstance() {
     if (listening_ >= 0) ::close(listening_);
@@ -94,6 +111,12 @@ SingleInstance::~SingleInstance() {
 }
 
 SingleInstance::Role SingleInstance::claim(const QByteArray& activationToken) {
+    if (socketPath_.isEmpty()) {
+        std::fprintf(stderr, QUORIN_APP_ID
+                     ": no private runtime folder (XDG_RUNTIME_DIR) for the lock of the one "
+                     "portal; this one keeps no site logins\n");
+        return Role::Alone;
+    }
     // The lock is held for as long as this portal runs: whoever holds it is the portal.
     lock_ = std::make_unique<QLockFile>(socketPath_ + QStringLiteral(".lock"));
     lock_->setStaleLockTime(0);  // only a dead holder makes it stale, never its age
@@ -101,11 +124,18 @@ SingleInstance::Role SingleInstance::claim(const QByteArray& activationToken) {
         const bool held = lock_->error() == QLockFile::LockFailedError;
         lock_.reset();
         if (held && handOver(activationToken)) return Role::HandedOver;
-        std::fprintf(stderr,
-                     QUORIN_APP_ID
-                     ": can't reach the running portal through %s; starting "
-                     "another one\n",
-                     qPrintable(socketPath_));
+        if (held)
+            std::fprintf(stderr,
+                         QUORIN_APP_ID
+                         ": can't reach the running portal through %s; starting another one, "
+                         "which keeps no site logins\n",
+                         qPrintable(socketPath_));
+        else
+            std::fprintf(stderr,
+                         QUORIN_APP_ID
+                         ": can't take the lock %s.lock; this portal keeps no "
+                         "site logins\n",
+                         qPrintable(socketPath_));
         return Role::Alone;
     }
     // A socket left by a portal that crashed goes; this one takes its place.
@@ -114,13 +144,15 @@ SingleInstance::Role SingleInstance::claim(const QByteArray& activationToken) {
     QFile::remove(socketPath_);
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, kBacklog) != 0) {
+        // Still the portal: the lock is held, and a later start that can't reach it keeps
+        // nothing on disk.
         std::fprintf(stderr,
                      QUORIN_APP_ID
                      ": can't listen on %s (%s); a second start will open a "
                      "second portal\n",
                      qPrintable(socketPath_), std::strerror(errno));
         if (fd >= 0) ::close(fd);
-        return Role::Alone;
+        return Role::First;
     }
     listening_ = fd;
     return Role::First;
@@ -163,6 +195,11 @@ bool SingleInstance::handOver(const QByteArray& activationToken) {
 void SingleInstance::acceptConnections() {
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // A start sends its line at once; one that does not is not a start of the portal.
+        QTimer::singleShot(kReadTimeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         const auto read = [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kMaxMessage) socket->abort();
@@ -171,11 +208,20 @@ void SingleInstance::acceptConnections() {
             const QByteArray line = socket->readLine(kMaxMessage).trimmed();
             socket->disconnectFromServer();
             if (line != kActivate && !line.startsWith(QByteArray(kActivate) + ' ')) return;
-            Q_EMIT activationRequested(line.mid(sizeof kActivate).trimmed());
+            activate(line.mid(sizeof kActivate).trimmed());
         };
         connect(socket, &QLocalSocket::readyRead, this, read);
         if (socket->bytesAvailable() > 0) read();
     }
+}
+
+void SingleInstance::activate(const QByteArray& token) {
+    if (collapse_->isActive()) {
+        waiting_ = token;
+        return;
+    }
+    collapse_->start();
+    Q_EMIT activationRequested(token);
 }
 
 QByteArray StartupActivationToken() {

@@ -5,6 +5,7 @@
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,12 @@ namespace quorin {
 // socket beside it in the user's runtime folder; a later start finds the lock held, hands over
 // through the socket (with the desktop's activation token, where there is one) and ends. The
 // lock of a portal that crashed is stale (its process is gone): the next start takes it over
-// and replaces the socket the crashed one left.
+// and replaces the socket the crashed one left. Whoever holds the lock is the one process that
+// writes the kept web profile: a start that runs without it (Role::Alone) must keep nothing.
+//
+// A later start that sends nothing is let go after kReadTimeout; activations that come close
+// together (a double click on the launcher) are answered once at once and once more, with the
+// latest token, kActivationWindow later.
 //
 // claim() needs no QApplication and makes no window, so a later start ends quickly; the first
 // calls serve() once the application exists.
@@ -27,23 +33,32 @@ class SingleInstance final : public QObject {
     Q_OBJECT
   public:
     enum class Role {
-        First,       // this process listens: it is the portal
+        First,       // this process holds the lock: it is the portal (reachable, unless its
+                     // socket could not be made: then a later start runs Alone)
         HandedOver,  // another portal took over: this process ends with 0
-        Alone,       // no socket could be had: this process runs as the portal, unreachable
+        Alone,       // no lock: this process runs as a portal that keeps nothing on disk
     };
 
     // A later start waits this long for the first to take over before it runs by itself.
     static constexpr std::chrono::milliseconds kHandOverTimeout{700};
+    static constexpr std::chrono::milliseconds kReadTimeout{2000};
+    static constexpr std::chrono::milliseconds kActivationWindow{500};
 
     // The socket's path: "<runtime folder>/quorin-tv-<user>-<display>.socket", the display
-    // being WAYLAND_DISPLAY or DISPLAY (an X display's screen number left off).
+    // being WAYLAND_DISPLAY or DISPLAY (an X display's screen number left off). The runtime
+    // folder is Qt's (XDG_RUNTIME_DIR, or one Qt makes under /tmp) and only if it is private
+    // (PrivateRuntimeFolder); empty when there is none: then nothing is locked.
     static QString DefaultSocketPath();
+    // A real folder (not a link), owned by this user, that only this user can enter (0700):
+    // another user can't put a lock or socket there for the portal to hand over to.
+    static bool PrivateRuntimeFolder(const QString& folder);
 
     explicit SingleInstance(QString socketPath, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Takes the lock and listens, or hands over to the portal that holds it. The token goes
-    // with the handing over; the first portal receives it in activationRequested().
+    // with the handing over; the first portal receives it in activationRequested(). Alone
+    // comes with one line on standard error saying why and that nothing is kept.
     Role claim(const QByteArray& activationToken);
     // Starts answering later starts; after a claim() that made this process First.
     void serve();
@@ -57,11 +72,14 @@ class SingleInstance final : public QObject {
   private:
     bool handOver(const QByteArray& activationToken);
     void acceptConnections();
+    void activate(const QByteArray& token);
 
     QString socketPath_;
     std::unique_ptr<QLockFile> lock_;
     int listening_ = -1;  // the socket claim() listens on, until serve() gives it to server_
     QLocalServer* server_ = nullptr;
+    QTimer* collapse_ = nullptr;         // runs for kActivationWindow after an activation
+    std::optional<QByteArray> waiting_;  // an activation that came while it ran
 };
 
 // The desktop's activation token this process was started with: XDG_ACTIVATION_TOKEN

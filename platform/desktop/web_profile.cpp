@@ -59,6 +59,8 @@ WebProfile::WebProfile(const WebProfileFolders& folders, QObject* parent) : QObj
         const auto changed = [this] { lastCookieChange_ = QDateTime::currentDateTimeUtc(); };
         connect(profile_->cookieStore(), &QWebEngineCookieStore::cookieAdded, this, changed);
         connect(profile_->cookieStore(), &QWebEngineCookieStore::cookieRemoved, this, changed);
+    } else if (folders.keepNothing) {
+        profile_ = new QWebEngineProfile(this);  // off the record
     } else {
         std::fprintf(stderr,
                      QUORIN_APP_ID ": can't write %s or %s; site logins are not kept this time\n",

@@ -16,12 +16,15 @@ namespace quorin {
 
 // Where the kept web profile lives.
 struct WebProfileFolders {
-    QString data;   // cookies, local storage and the rest of what a site keeps
-    QString cache;  // the HTTP cache
+    QString data;              // cookies, local storage and the rest of what a site keeps
+    QString cache;             // the HTTP cache
+    bool keepNothing = false;  // none wanted: the profile is off the record without a word
 
     // Under the user's XDG data and cache folders: $XDG_DATA_HOME/quorin-tv/web and
     // $XDG_CACHE_HOME/quorin-tv/web (~/.local/share and ~/.cache by default).
     static WebProfileFolders ForUser();
+    // No folders: the profile keeps nothing on disk, and says nothing (the caller says why).
+    static WebProfileFolders None() { return {{}, {}, true}; }
 };
 
 // The web profile every page of the portal shares. Kept on disk, so that a site login and the

@@ -36,7 +36,8 @@ void HideWindows() {
 int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     // One portal per user and display: a later start hands over before it makes anything.
     SingleInstance instance(SingleInstance::DefaultSocketPath());
-    if (instance.claim(StartupActivationToken()) == SingleInstance::Role::HandedOver) return 0;
+    const SingleInstance::Role role = instance.claim(StartupActivationToken());
+    if (role == SingleInstance::Role::HandedOver) return 0;
 
     PrepareWebEngine();
     // The engine names the program by its first argument to the desktop (the screen saver's
@@ -55,7 +56,9 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     InstallChineseTranslations(app);
 
     instance.serve();
-    WebProfile webProfile(WebProfileFolders::ForUser());
+    // Only the holder of the lock writes the kept profile: two engines must never share one.
+    WebProfile webProfile(role == SingleInstance::Role::First ? WebProfileFolders::ForUser()
+                                                              : WebProfileFolders::None());
 
     ProgramProcess process;
     // The backstop does nothing that can block: fflush could wait for a lock another thread

@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QHostInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <cstring>
+#include <functional>
 
 #include "platform/desktop/single_instance.h"
 #include "tests/platform/gui_testing.h"
@@ -90,6 +95,125 @@ TEST_F(SingleInstanceTest, ALockHeldByAPortalThatDoesNotAnswerLetsTheStartRunAlo
     EXPECT_EQ(later.claim({}), Role::Alone);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("keeps no site logins"), std::string::npos) << said;
+}
+
+TEST_F(SingleInstanceTest, WithoutARuntimeFolderNothingIsLockedAndTheStartRunsAlone) {
+    ::testing::internal::CaptureStderr();
+    SingleInstance start{QString()};
+    EXPECT_EQ(start.claim({}), Role::Alone);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("keeps no site logins"), std::string::npos) << said;
+    EXPECT_TRUE(QDir(runtime.path()).isEmpty());
+}
+
+// The connected end of a local socket to `path`, or -1.
+int ConnectTo(const QString& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(SingleInstanceTest, AConnectionThatSendsNothingIsLetGo) {
+    SingleInstance first(path());
+    ASSERT_EQ(first.claim({}), Role::First);
+    first.serve();
+    const int idle = ConnectTo(path());
+    ASSERT_GE(idle, 0);
+    // The portal closes its end: the idle one reads the end of the stream.
+    bool closed = false;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            pollfd ready{idle, POLLIN, 0};
+            char byte;
+            closed = ::poll(&ready, 1, 0) == 1 && ::recv(idle, &byte, 1, MSG_DONTWAIT) == 0;
+            return closed;
+        },
+        20000));
+    ::close(idle);
+
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+    SingleInstance later(path());
+    EXPECT_EQ(later.claim("after"), Role::HandedOver);
+    ASSERT_TRUE(WaitUntil([&] { return !asked.isEmpty(); }, 5000));
+}
+
+TEST_F(SingleInstanceTest, StartsInQuickSuccessionActivateOnceAndOnceMoreWithTheLatestToken) {
+    SingleInstance first(path());
+    ASSERT_EQ(first.claim({}), Role::First);
+    // Five starts at once, as a launcher clicked in a hurry makes them; they wait in the
+    // socket's backlog and are read together.
+    for (int i = 1; i <= 5; ++i) {
+        SingleInstance later(path());
+        ASSERT_EQ(later.claim("start-" + QByteArray::number(i)), Role::HandedOver);
+    }
+    QSignalSpy asked(&first, &SingleInstance::activationRequested);
+    first.serve();
+    ASSERT_TRUE(WaitUntil([&] { return asked.size() >= 2; }, 10000));
+    EXPECT_EQ(asked.first().at(0).toByteArray(), QByteArray("start-1"));
+    EXPECT_EQ(asked.last().at(0).toByteArray(), QByteArray("start-5"));
+    // Nothing more comes once the window has passed.
+    QTest::qWait(static_cast<int>(2 * SingleInstance::kActivationWindow.count()));
+    EXPECT_LT(asked.size(), 5);
+    EXPECT_EQ(asked.last().at(0).toByteArray(), QByteArray("start-5"));
+}
+
+TEST(PrivateRuntimeFolder, OnlyARealFolderOfThisUserThatNoOneElseCanEnter) {
+    QTemporaryDir base;
+    const QString folder = base.filePath(QStringLiteral("runtime"));
+    struct Case {
+        const char* name;
+        std::function<QString()> make;
+        bool privateFolder;
+    };
+    const auto folderWithMode = [&](mode_t mode) {
+        QDir().mkdir(folder);
+        ::chmod(QFile::encodeName(folder).constData(), mode);
+        return folder;
+    };
+    const Case cases[] = {
+        {"0700", [&] { return folderWithMode(0700); }, true},
+        {"0755", [&] { return folderWithMode(0755); }, false},
+        {"0711", [&] { return folderWithMode(0711); }, false},
+        {"1700 (sticky)", [&] { return folderWithMode(01700); }, false},
+        {"a link to a 0700 folder",
+         [&] {
+             folderWithMode(0700);
+             const QString link = base.filePath(QStringLiteral("link"));
+             QFile::link(folder, link);
+             return link;
+         },
+         false},
+        {"a file",
+         [&] {
+             QFile file(folder);
+             file.open(QIODevice::WriteOnly);
+             ::chmod(QFile::encodeName(folder).constData(), 0700);
+             return folder;
+         },
+         false},
+        {"missing", [&] { return folder; }, false},
+        {"no name", [] { return QString(); }, false},
+    };
+    for (const Case& c : cases) {
+        QDir(folder).removeRecursively();
+        QFile::remove(folder);
+        QFile::remove(base.filePath(QStringLiteral("link")));
+        EXPECT_EQ(SingleInstance::PrivateRuntimeFolder(c.make()), c.privateFolder) << c.name;
+    }
+    if (::geteuid() == 0) {  // another user's folder can only be made by root
+        folderWithMode(0700);
+        ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(SingleInstance::PrivateRuntimeFolder(folder)) << "another user's";
+    }
 }
 
 TEST(StartupIdTime, IsTheNumberAfterTheLastTimeMark) {

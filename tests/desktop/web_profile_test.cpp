@@ -86,6 +86,16 @@ TEST(WebProfile, FoldersThatCannotBeWrittenGiveAnOffTheRecordProfileAndOneLine) 
     }
 }
 
+TEST(WebProfile, NoFoldersWantedGiveAnOffTheRecordProfileWithoutAWord) {
+    ::testing::internal::CaptureStderr();
+    WebProfile alone(WebProfileFolders::None());
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(alone.profile(), nullptr);
+    EXPECT_TRUE(alone.profile()->isOffTheRecord());
+    EXPECT_FALSE(alone.kept());
+    EXPECT_EQ(said.find("quorin-tv: "), std::string::npos) << said;
+}
+
 TEST(WebProfileFolders, FollowTheUsersXdgFolders) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());

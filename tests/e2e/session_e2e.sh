@@ -15,6 +15,9 @@
 #   cookie-sigterm the same, ended with SIGTERM instead: exit code 0 within the end's deadline
 #   read-only-home a HOME that can't be written: the portal starts all the same and says once
 #                  on standard error that logins are not kept
+#   alone          a start that can't reach the running portal (its socket gone) runs by
+#                  itself, says once that it keeps no logins, and opens nothing of the kept
+#                  profile, which the running portal has open
 set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
@@ -106,6 +109,16 @@ cookie_case() {
     grep -E '^GET /LIve.Asp.*\(Cookie: [^)]*login=alice-'"$end_with"'[;)]' "$site_log" >/dev/null ||
         fail "the second run did not send the cookie of the first"
     echo "PASS: the cookie set before the $end_with is sent on the next run"
+}
+
+# How many files under folder $2 process $1 and the processes it started (the engine's) have
+# open.
+open_under() {
+    local pids=("$1") i
+    for ((i = 0; i < ${#pids[@]}; i++)); do
+        mapfile -t -O "${#pids[@]}" pids < <(pgrep -P "${pids[i]}")
+    done
+    for i in "${pids[@]}"; do ls -l "/proc/$i/fd" 2>/dev/null; done | grep -c -F -- "$2/"
 }
 
 case $case_name in
@@ -203,6 +216,31 @@ read-only-home)
     [[ -z $(find "$HOME" -mindepth 1 -newer "$work/site.out" -print -quit) ]] ||
         fail "something was written under the read-only home"
     echo "PASS: starts with a read-only home, says so once"
+    ;;
+alone)
+    start_site
+    start_portal
+    first=$portal
+    find_window "$first" "$kTitle" 30 >/dev/null || fail "no portal window within 30 s"
+    wait_request '^GET /LIve.Asp' 30
+    rm "$XDG_RUNTIME_DIR/$QUORIN_APP_ID"-*.socket
+    start_portal
+    second=$portal
+    find_window "$second" "$kTitle" 30 >/dev/null || fail "the start that ran alone showed no window"
+    deadline=$(($(date +%s) + 30))
+    until (($(grep -c '^GET /LIve.Asp' "$site_log") >= 2)); do
+        (($(date +%s) < deadline)) || fail "the start that ran alone asked for no page"
+        sleep 0.1
+    done
+    grep "keeps no site logins" "$portal_log"
+    lines=$(grep -c "keeps no site logins" "$portal_log")
+    ((lines == 1)) || fail "$lines lines about running alone, not one"
+    kept=$HOME/.local/share/$QUORIN_APP_ID
+    first_open=$(open_under "$first" "$kept") second_open=$(open_under "$second" "$kept")
+    echo "files open under the kept profile: $first_open by the running portal, $second_open by the one alone"
+    ((first_open > 0)) || fail "the running portal has nothing of its profile open: the count shows nothing"
+    ((second_open == 0)) || fail "the portal that runs alone has the kept profile open"
+    echo "PASS: the start that ran alone keeps nothing and leaves the profile to the running portal"
     ;;
 *)
     fail "unknown case $case_name"
