@@ -34,6 +34,17 @@ bool PrivateAndWritable(const QString& folder) {
     return probe.open();
 }
 
+// How many files under `folder` this process has open (the engine's network and storage
+// services run in the program's own process).
+int OpenFilesUnder(const QString& folder) {
+    const QString prefix = folder + u'/';
+    int open = 0;
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : descriptors.entryList(QDir::Files | QDir::System))
+        if (QFile::symLinkTarget(descriptors.filePath(fd)).startsWith(prefix)) ++open;
+    return open;
+}
+
 QString SubFolder(QStandardPaths::StandardLocation location) {
     const QString base = QStandardPaths::writableLocation(location);
     return base.isEmpty() ? QString() : base + QStringLiteral("/" QUORIN_APP_ID "/web");
@@ -87,8 +98,7 @@ bool WebProfile::hasUnwrittenCookies() const {
 
 void WebProfile::writeOut(std::chrono::steady_clock::time_point deadline) {
     if (!profile_) return;
-    // Then the end stays as quick as it was: tearing the pages down takes a few hundred ms.
-    if (!hasUnwrittenCookies()) return;
+    const bool cookiesToWrite = hasUnwrittenCookies();
     const QDateTime start = QDateTime::currentDateTimeUtc();
 
     // The profile lets go of its storage only once no page uses it.
@@ -100,16 +110,31 @@ void WebProfile::writeOut(std::chrono::steady_clock::time_point deadline) {
     for (const QPointer<QWebEngineView>& view : views) delete view.data();
     delete profile_.data();
 
-    // The engine writes on a thread of its own; the database is written once it has been
-    // changed after the teardown began and its journal is empty again.
+    if (!kept_) return;
+    // The engine writes on threads of its own. The cookie database is written once it has
+    // been changed after the teardown began and its journal is empty again; the site's local
+    // storage, and everything else the profile keeps, once the engine has closed every file
+    // of the profile (it closes its databases after writing what they hold).
     const QString journal = cookieDatabase() + QStringLiteral("-journal");
+    const auto written = [&] {
+        if (cookiesToWrite) {
+            const QFileInfo now(cookieDatabase());
+            if (!now.exists() || now.lastModified() < start || QFileInfo(journal).size() != 0)
+                return false;
+        }
+        return OpenFilesUnder(dataFolder_) == 0;
+    };
     QTimer tick;  // wakes the loop below when no event comes
     tick.start(kPollInterval);
     while (std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const QFileInfo now(cookieDatabase());
-        if (now.exists() && now.lastModified() >= start && QFileInfo(journal).size() == 0) return;
+        if (written()) return;
     }
+    std::fprintf(
+        stderr,
+        QUORIN_APP_ID
+        ": the web profile was not all written when the end's time was up (%d files open)\n",
+        OpenFilesUnder(dataFolder_));
 }
 
 }  // namespace quorin

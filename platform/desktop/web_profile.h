@@ -56,12 +56,13 @@ class WebProfile final : public QObject {
     // A cookie changed since the engine last wrote them.
     bool hasUnwrittenCookies() const;
 
-    // Writes the profile out before the program ends, when a cookie changed since the engine
-    // last wrote them (it writes them only every 30 s or so, and has no call to do it now):
-    // every view of the profile is deleted with its page, then the profile itself, which makes
-    // the engine write its cookies; then waits until the cookie database has been written or
-    // the deadline has passed. Afterwards profile() is null. With nothing to write, returns at
-    // once and leaves everything as it is.
+    // Writes the profile out before the program ends (the engine writes cookies only every
+    // 30 s or so and a site's local storage a few seconds after it changes, and has no call to
+    // do it now): every view of the profile is deleted with its page, then the profile itself,
+    // which makes the engine write what it holds and close its files; then waits until the
+    // cookie database has been written (when a cookie changed) and the engine has closed every
+    // file of the profile, or the deadline has passed (one line on standard error). Afterwards
+    // profile() is null.
     void writeOut(std::chrono::steady_clock::time_point deadline);
 
   private:

@@ -67,9 +67,6 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     process.BeforeExit(kProfileWriteBudget,
                        [&termination, &webProfile](ProgramProcess::Clock::time_point deadline) {
                            termination.arm();
-                           // With nothing to write the process ends at once, and its windows
-                           // with it.
-                           if (!webProfile.hasUnwrittenCookies()) return;
                            HideWindows();
                            webProfile.writeOut(deadline);
                        });

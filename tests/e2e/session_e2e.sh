@@ -10,9 +10,12 @@
 #                  first one active again
 #   stale-socket   a portal killed with SIGKILL leaves its lock and socket; the next start is
 #                  the portal all the same, and a start after that hands over to it
-#   cookie-exit    a lasting cookie set on one run, ended through the exit confirmation a few
-#                  seconds later, is sent on the next run
+#   cookie-exit    a lasting cookie and a local storage value set on one run, ended through
+#                  the exit confirmation a few seconds later, are there on the next run
 #   cookie-sigterm the same, ended with SIGTERM instead: exit code 0 within the end's deadline
+#   term-hup       the same, ended with SIGTERM and, while it ends, SIGHUP (as at logout)
+#   storage-exit   a local storage value alone (no cookie changed), ended through the exit
+#                  confirmation, is there on the next run
 #   read-only-home a HOME that can't be written: the portal starts all the same and says once
 #                  on standard error that logins are not kept
 #   alone          a start that can't reach the running portal (its socket gone) runs by
@@ -80,35 +83,65 @@ exit_through_confirmation() {
     echo "exit code $code, $(elapsed_ms "$clicked" "$(now)") ms after 确认退出"
 }
 
-# Both runs of a cookie case: the first is served a lasting cookie and ended by $1 a few
-# seconds after its pages loaded; the second, against a site that sets no cookie, must send it.
-cookie_case() {
-    local end_with=$1
-    start_site --set-cookie "login=alice-$end_with; Max-Age=86400; Path=/"
+# The live page of the kept cases: it reports the value it finds in the site's local storage
+# (/seen?VALUE, null for none), then keeps one there.
+kept_page=$work/kept.html
+cat >"$kept_page" <<'PAGE'
+<!doctype html><meta charset="utf-8"><title>kept</title>
+<script>
+new Image().src = "/seen?" + localStorage.getItem("kept");
+localStorage.setItem("kept", "alice");
+</script>
+PAGE
+
+# Both runs of a kept case: the first (served a lasting cookie unless $2 is storage-only) is
+# ended by $1 a few seconds after its live page kept a value in local storage, sooner than the
+# engine writes it by itself; the second, against a site that sets no cookie, must send the
+# cookie and find the value.
+kept_case() {
+    local end_with=$1 cookie=${2:-cookie}
+    if [[ $cookie == cookie ]]; then
+        start_site --page "/LIve.Asp=$kept_page" --set-cookie "login=alice-$end_with; Max-Age=86400; Path=/"
+    else
+        start_site --page "/LIve.Asp=$kept_page"
+    fi
     start_portal
     find_window "$portal" "$kTitle" 30 >/dev/null || fail "no portal window within 30 s"
-    wait_request '^GET /LIve.Asp' 30
-    sleep 3
-    if [[ $end_with == exit ]]; then
-        exit_through_confirmation
-    else
-        local sent
+    wait_request '^GET /seen\?null' 30
+    sleep 2
+    local sent
+    case $end_with in
+    exit) exit_through_confirmation ;;
+    sigterm)
         sent=$(now)
         kill -TERM "$portal"
         wait_end "$portal" 10
         echo "exit code $code, $(elapsed_ms "$sent" "$(now)") ms after SIGTERM"
-    fi
+        ;;
+    term-hup)
+        sent=$(now)
+        kill -TERM "$portal"
+        sleep 0.02
+        kill -HUP "$portal"
+        wait_end "$portal" 10
+        echo "exit code $code, $(elapsed_ms "$sent" "$(now)") ms after SIGTERM, SIGHUP 20 ms later"
+        ;;
+    esac
     (( code == 0 )) || fail "the first run ended with $code, not 0"
     stop_site
 
-    start_site
+    start_site --page "/LIve.Asp=$kept_page"
     start_portal
     find_window "$portal" "$kTitle" 30 >/dev/null || fail "no portal window on the second run"
-    wait_request '^GET /LIve.Asp' 30
-    grep -E '^GET /LIve.Asp' "$site_log" | head -n 1
-    grep -E '^GET /LIve.Asp.*\(Cookie: [^)]*login=alice-'"$end_with"'[;)]' "$site_log" >/dev/null ||
-        fail "the second run did not send the cookie of the first"
-    echo "PASS: the cookie set before the $end_with is sent on the next run"
+    wait_request '^GET /seen' 30
+    grep -E '^GET (/LIve.Asp|/seen)' "$site_log" | head -n 2
+    if [[ $cookie == cookie ]]; then
+        grep -E '^GET /LIve.Asp.*\(Cookie: [^)]*login=alice-'"$end_with"'[;)]' "$site_log" >/dev/null ||
+            fail "the second run did not send the cookie of the first"
+    fi
+    grep -qE '^GET /seen\?alice[[:space:]]' "$site_log" ||
+        fail "the second run did not find the local storage value of the first"
+    echo "PASS: what the site kept before the $end_with is there on the next run"
 }
 
 # How many files under folder $2 process $1 and the processes it started (the engine's) have
@@ -191,10 +224,16 @@ stale-socket)
     echo "PASS: the stale lock and socket were replaced"
     ;;
 cookie-exit)
-    cookie_case exit
+    kept_case exit
     ;;
 cookie-sigterm)
-    cookie_case sigterm
+    kept_case sigterm
+    ;;
+term-hup)
+    kept_case term-hup
+    ;;
+storage-exit)
+    kept_case exit storage-only
     ;;
 read-only-home)
     mkdir -p "$HOME/.local/share" "$HOME/.cache"
