@@ -2,6 +2,7 @@
 #include "platform/web/page_media.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
@@ -21,6 +22,15 @@ constexpr ScriptPlace kBridgeInEveryFrame{QWebEngineScript::DocumentCreation,
                                           QWebEngineScript::ApplicationWorld, true};
 constexpr ScriptPlace kRelayInTheMainFrame{QWebEngineScript::DocumentCreation,
                                            QWebEngineScript::ApplicationWorld, false};
+
+// The bridge with a secret of its own, which frames' reports must carry.
+QString BridgeScript() {
+    QRandomGenerator* random = QRandomGenerator::system();
+    QString secret;
+    for (int i = 0; i < 4; ++i)
+        secret += QString::number(random->generate(), 16).rightJustified(8, u'0');
+    return ScriptText(u"media_bridge.js").replace(QStringLiteral("@QUORIN_BRIDGE_SECRET@"), secret);
+}
 
 QString WebChannelLibrary() {
     QFile file(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
@@ -65,8 +75,8 @@ class PageMedia::Port : public QObject {
 };
 
 PageMedia::PageMedia(QWebEnginePage* page) : QObject(page), port_(new Port(this)) {
-    page->scripts().insert(PageScript(QStringLiteral("quorin-media-bridge"),
-                                      ScriptText(u"media_bridge.js"), kBridgeInEveryFrame));
+    page->scripts().insert(
+        PageScript(QStringLiteral("quorin-media-bridge"), BridgeScript(), kBridgeInEveryFrame));
     page->scripts().insert(PageScript(QStringLiteral("quorin-media-relay"),
                                       WebChannelLibrary() + ScriptText(u"media_relay.js"),
                                       kRelayInTheMainFrame));

@@ -337,6 +337,70 @@ INSTANTIATE_TEST_SUITE_P(Frames, PageMediaBridge, ::testing::Values("/LIve.Asp",
                                         : std::string("InAFrameOfAnotherOrigin");
                          });
 
+// A page with one frame of another origin (/framing.htm?PAGE), whose messages to the page the
+// page counts in window.heard: the portal's bridge in the main frame sees them too.
+constexpr char kFramingPage[] = R"html(<!doctype html><body>
+<iframe id="frame" style="width:200px;height:150px"></iframe>
+<script>
+document.getElementById('frame').src = location.href.replace('127.0.0.1', 'localhost')
+    .replace(/\/framing\.htm\?(.*)$/, '/$1');
+window.heard = 0;
+window.addEventListener('message', function () { ++window.heard; });
+</script></body>)html";
+// A script of the page in the frame that posts a "playing" state in the bridge's own words,
+// twenty times a second.
+constexpr char kForger[] = R"html(<!doctype html><script>
+setInterval(function () {
+    parent.postMessage({quorinMediaBridge: 'state', secret: '',
+        state: {playback: 'playing', volume: 1, video: true, position: 5}}, '*');
+}, 50);
+</script>)html";
+// An advert's sound that is loaded and never played (a second of silence); the frame says
+// when it is ready.
+constexpr char kPausedAdvert[] = R"html(<!doctype html><audio preload="auto"></audio><script>
+var rate = 8000, bytes = new ArrayBuffer(44 + rate), d = new DataView(bytes);
+function text(at, s) { for (var i = 0; i < s.length; ++i) d.setUint8(at + i, s.charCodeAt(i)); }
+text(0, 'RIFF'); d.setUint32(4, 36 + rate, true); text(8, 'WAVEfmt ');
+d.setUint32(16, 16, true); d.setUint16(20, 1, true); d.setUint16(22, 1, true);
+d.setUint32(24, rate, true); d.setUint32(28, rate, true); d.setUint16(32, 1, true);
+d.setUint16(34, 8, true); text(36, 'data'); d.setUint32(40, rate, true);
+for (var i = 0; i < rate; ++i) d.setUint8(44 + i, 128);
+var audio = document.querySelector('audio');
+audio.addEventListener('loadedmetadata', function () { parent.postMessage('ready', '*'); });
+audio.src = URL.createObjectURL(new Blob([bytes], {type: 'audio/wav'}));
+</script>)html";
+
+struct UntrueFrame {
+    const char* name;
+    const char* path;  // the frame's page
+    int messages;      // the page has heard this many from the frame when it has said its piece
+};
+
+// Neither says anything of the page's media: the first is not the portal's bridge, the
+// second's media never played.
+class UntrueFrames : public MediaTest, public ::testing::WithParamInterface<UntrueFrame> {};
+
+TEST_P(UntrueFrames, SayNothingOfThePagesMedia) {
+    site.SetBody("/framing.htm", kFramingPage, "text/html");
+    site.SetBody("/forger.htm", kForger, "text/html");
+    site.SetBody("/advert.htm", kPausedAdvert, "text/html");
+    const std::string framing = std::string("/framing.htm?") + (GetParam().path + 1);
+    ASSERT_TRUE(Load(0, framing.c_str()));
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Eval(views[0], QStringLiteral("window.heard")).toInt() >= GetParam().messages;
+        },
+        20000));
+    // What the bridge would have relayed has had time to reach the portal.
+    QTest::qWait(1000);
+    EXPECT_EQ(views[0]->media()->state().playback, PageMediaState::Playback::Stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, UntrueFrames,
+                         ::testing::Values(UntrueFrame{"AScriptOfThePage", "/forger.htm", 20},
+                                           UntrueFrame{"APausedAdvert", "/advert.htm", 1}),
+                         [](const auto& frame) { return std::string(frame.param.name); });
+
 // The desktop's service that keeps the screen awake, played by tests/media/stand_in_inhibitor.py
 // on the tests' bus: the lines it prints, one per call.
 class StandInInhibitor {

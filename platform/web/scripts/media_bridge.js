@@ -3,9 +3,14 @@
 // reports it to the main frame; the main frame keeps what each frame said, picks the page's
 // media, hands its state to the relay (window.quorinMediaBridge.onState) and passes commands
 // down to the frame that holds it.
+// A frame's report carries the page's secret, which the portal writes into this script and
+// only the portal's world can read: a script of the page in a frame (an advert's, say) can't
+// report a state. A frame counts once its media has played: before that, what it says of
+// paused media is left out (a paused advert is not the page's media).
 (function () {
     'use strict';
     var KEY = 'quorinMediaBridge';
+    var SECRET = '@QUORIN_BRIDGE_SECRET@';
     var PROGRESS_MS = 1000;  // the position goes up at most this often
     var isTop = window === window.top;
     var STOPPED = {playback: 'stopped', volume: 1, video: false, position: 0};
@@ -82,8 +87,12 @@
     }
     function received(source, state) {
         var known = frames.find(function (f) { return f.source === source; });
-        if (known) known.state = state;
-        else frames.push({source: source, state: state});
+        if (!known) {
+            if (source !== window && state.playback !== 'playing') return;
+            known = {source: source, state: state};
+            frames.push(known);
+        }
+        known.state = state;
         relay();
     }
     if (isTop) {
@@ -107,7 +116,8 @@
         sent = state;
         sentAt = Date.now();
         if (isTop) received(window, state);
-        else window.top.postMessage({quorinMediaBridge: 'state', state: state}, '*');
+        else window.top.postMessage({quorinMediaBridge: 'state', state: state, secret: SECRET},
+                                    '*');
     }
     function report() {
         var state = describe(chosenMedia());
@@ -138,7 +148,8 @@
         var data = event.data;
         if (data[KEY] === 'command' && !isTop && event.source === window.top) {
             if (validCommand(data)) act(data.command, data.value);
-        } else if (data[KEY] === 'state' && isTop && event.source && event.source !== window) {
+        } else if (data[KEY] === 'state' && isTop && event.source && event.source !== window &&
+                   data.secret === SECRET) {
             var s = data.state;
             if (validState(s))
                 received(event.source, {playback: s.playback, volume: s.volume, video: s.video,
