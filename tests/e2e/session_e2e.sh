@@ -21,6 +21,10 @@
 #   alone          a start that can't reach the running portal (its socket gone) runs by
 #                  itself, says once that it keeps no logins, and opens nothing of the kept
 #                  profile, which the running portal has open
+#   private-folders the kept profile's folders, and what the engine writes in them, are the
+#                  user's alone
+#   idle-connection a local connection to the portal that sends nothing is closed by the
+#                  portal within a few seconds, and a start meanwhile still hands over
 set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
@@ -280,6 +284,45 @@ alone)
     ((first_open > 0)) || fail "the running portal has nothing of its profile open: the count shows nothing"
     ((second_open == 0)) || fail "the portal that runs alone has the kept profile open"
     echo "PASS: the start that ran alone keeps nothing and leaves the profile to the running portal"
+    ;;
+private-folders)
+    start_site
+    start_portal
+    find_window "$portal" "$kTitle" 30 >/dev/null || fail "no portal window within 30 s"
+    wait_request '^GET /LIve.Asp' 30
+    exit_through_confirmation
+    data=$HOME/.local/share/$QUORIN_APP_ID/web cache=$HOME/.cache/$QUORIN_APP_ID/web
+    stat -c '%a %n' "$data" "$cache"
+    for folder in "$data" "$cache"; do
+        [[ $(stat -c %a "$folder") == 700 ]] || fail "$folder is not the user's alone"
+    done
+    # What the engine made below them may have its own modes; others can't reach it anyway.
+    [[ -n $(find "$data" -mindepth 1 -print -quit) ]] || fail "the engine wrote nothing in $data"
+    echo "PASS: the profile's folders are the user's alone"
+    ;;
+idle-connection)
+    start_site
+    start_portal
+    find_window "$portal" "$kTitle" 30 >/dev/null || fail "no portal window within 30 s"
+    socket=$(ls "$XDG_RUNTIME_DIR/$QUORIN_APP_ID"-*.socket) || fail "the portal has no socket"
+    # Connects, sends nothing, and says how long until the portal closed the connection.
+    python3 - "$socket" >"$work/idle.out" 2>&1 <<'PY' &
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.connect(sys.argv[1])
+begun = time.monotonic()
+s.settimeout(30)
+print("closed" if s.recv(1) == b"" else "sent something", round(time.monotonic() - begun, 1), flush=True)
+PY
+    idle=$!
+    sleep 0.3
+    start_portal
+    wait_end "$portal" 10
+    ((code == 0)) || fail "a start while a connection idled ended with $code, not 0"
+    wait "$idle"
+    cat "$work/idle.out"
+    grep -q '^closed' "$work/idle.out" || fail "the idle connection was not closed by the portal"
+    echo "PASS: the idle connection was let go and a start meanwhile handed over"
     ;;
 *)
     fail "unknown case $case_name"
