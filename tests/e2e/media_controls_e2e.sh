@@ -10,6 +10,8 @@
 #            PropertiesChanged); the bus traffic of that pause is printed (dbus-monitor)
 #   no-bus   without a session bus the portal opens and plays as before, and says once on
 #            standard error that the media controls are off
+#   title-flood  a live page that plays the channel and changes its title every 5 ms: in two
+#            seconds the bus sees a few PropertiesChanged a second, not one a change
 set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
@@ -21,7 +23,7 @@ readonly kService=org.mpris.MediaPlayer2.$QUORIN_APP_ID kPath=/org/mpris/MediaPl
 readonly kTitle=$QUORIN_PRODUCT_TITLE
 
 start_site_and_portal() {
-    start_site
+    start_site "$@"
     "$portal_bin" >"$work/portal.log" 2>&1 &
     portal=$!
     started+=("$portal")
@@ -69,6 +71,32 @@ pause)
     sed -n '/member=Pause/,$p' "$work/monitor.log"
     grep -q 'member=PropertiesChanged' "$work/monitor.log" || fail "PropertiesChanged was not sent"
     echo "PASS: paused through the bus"
+    ;;
+title-flood)
+    cat >"$work/flood.htm" <<'PAGE'
+<!doctype html><meta charset="utf-8"><body style="margin:0;background:#000">
+<video autoplay playsinline data-playlist="/live/channel.m3u8" style="width:640px;height:360px"
+ data-type='video/mp4; codecs="avc1.42C01E, mp4a.40.2"'></video>
+<script src="/live/live_player.js"></script>
+<script>var n = 0; setInterval(function () { document.title = 'title ' + ++n; }, 5);</script>
+</body>
+PAGE
+    own_session_bus
+    start_site_and_portal --page "/LIve.Asp=$work/flood.htm"
+    wait_status Playing 60
+    dbus-monitor --session "path='$kPath',member='PropertiesChanged'" >"$work/monitor.log" 2>&1 &
+    monitor=$!
+    started+=("$monitor")
+    wait_for_line "$work/monitor.log" 5 NameAcquired || fail "dbus-monitor did not start"
+    sleep 2
+    kill "$monitor"
+    wait "$monitor" 2>/dev/null
+    changes=$(grep -c 'member=PropertiesChanged' "$work/monitor.log")
+    titles=$(grep -o 'string "title [0-9]*"' "$work/monitor.log" | tail -n 2 | tr '\n' ' ')
+    echo "$changes PropertiesChanged in 2 s; the last titles sent: $titles"
+    ((changes >= 1)) || fail "no change reached the bus: the flood was not seen at all"
+    ((changes <= 12)) || fail "$changes changes in 2 s: the bus is flooded"
+    echo "PASS: the title flood reaches the bus a few times a second"
     ;;
 no-bus)
     unset DBUS_SESSION_BUS_ADDRESS
