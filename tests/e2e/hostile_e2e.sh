@@ -117,32 +117,8 @@ portal=$!
 started+=("$portal")
 main=$(find_window "$portal" "$kTitle" 30) || fail "no portal window within 30 s"
 
-# Waits up to $2 s for a request matching the extended regular expression $1.
-wait_request() {
-    local deadline=$(($(date +%s) + $2))
-    until grep -qE "$1" "$site_log"; do
-        (($(date +%s) < deadline)) || fail "no request matching '$1' within $2 s"
-        sleep 0.05
-    done
-}
 # The portal's windows named $1 (a grep pattern) now.
 windows_named() { xdotool search --all --onlyvisible --pid "$portal" --name "$1" 2>/dev/null; }
-# Ends the portal through its exit confirmation, as a person with the mouse.
-exit_through_confirmation() {
-    xdotool mousemove --window "$main" $PLACE_MAIN_CLOSE click 1
-    local exit_window
-    exit_window=$(find_window "$portal" "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
-    xdotool mousemove --window "$exit_window" $PLACE_EXIT_CONFIRM click 1
-    local deadline=$(($(date +%s) + 10))
-    while kill -0 "$portal" 2>/dev/null && [[ $(ps -o stat= -p "$portal") != Z* ]]; do
-        (($(date +%s) < deadline)) || fail "the portal still runs 10 s after 确认退出"
-        sleep 0.05
-    done
-    wait "$portal"
-    local code=$?
-    ((code == 0)) || fail "the portal ended with $code, not 0"
-}
-
 case $case_name in
 permissions)
     begun=$(now)
@@ -211,6 +187,7 @@ alert-loop)
     sleep 2
     echo "windows of the portal: $(windows_named . | wc -l)"
     exit_through_confirmation
+    ((code == 0)) || fail "the portal ended with $code, not 0"
     echo "PASS: with an alert loop in view, the portal ended through its close button"
     ;;
 hidden-alert)
@@ -218,6 +195,7 @@ hidden-alert)
     extra=$(windows_named . | grep -vc "^$main\$")
     ((extra == 0)) || fail "$extra windows besides the portal's after the hidden page's alerts"
     exit_through_confirmation
+    ((code == 0)) || fail "the portal ended with $code, not 0"
     echo "PASS: a page not in view shows no alert; the portal answers as before"
     ;;
 esac

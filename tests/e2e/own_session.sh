@@ -3,7 +3,8 @@
 # Sourced by the end-to-end scripts that run the program in a session of its own: a work
 # folder, the processes started (ended on exit, with the bus) and, when asked, a HOME and
 # XDG_RUNTIME_DIR of its own (own_home) and a private session bus (own_session_bus); the site
-# stand-in, the portal's windows, times. fail() prints the portal's output, the site's
+# stand-in and its requests, the portal's windows, its end through the exit confirmation,
+# times. fail() prints the portal's output, the site's
 # requests and whatever other logs the script names in fail_logs.
 # A script that runs itself again sources this in the run that does the work, after the
 # re-running part: the outer run would only make and remove a work folder it does not use.
@@ -135,4 +136,41 @@ find_window() {
         sleep 0.05
     done
     return 1
+}
+
+# Waits for a line of the site log ($site_log) matching the extended regular expression $1,
+# within $2 s.
+wait_request() {
+    local pattern=$1 deadline=$(( $(date +%s) + $2 ))
+    until grep -qE "$pattern" "$site_log"; do
+        (( $(date +%s) < deadline )) || fail "no request matching '$pattern' within $2 s"
+        sleep 0.05
+    done
+}
+
+# Waits until process $1 has ended, within $2 s; sets `code` to its exit code.
+wait_end() {
+    local pid=$1 deadline=$(( $(date +%s) + $2 ))
+    while kill -0 "$pid" 2>/dev/null && [[ $(ps -o stat= -p "$pid") != Z* ]]; do
+        (( $(date +%s) < deadline )) || fail "process $pid still runs after $2 s"
+        sleep 0.01
+    done
+    wait "$pid"
+    code=$?
+}
+
+# Ends the portal ($portal) through its exit confirmation, as a person would with the mouse;
+# sets `code` to its exit code.
+exit_through_confirmation() {
+    local main exit_window
+    main=$(find_window "$portal" "$QUORIN_PRODUCT_TITLE" 10) || fail "no portal window to close"
+    # The close button 图形按钮1 is at (666,1) 31x21 in the portal.
+    xdotool mousemove --window "$main" $PLACE_MAIN_CLOSE click 1
+    exit_window=$(find_window "$portal" "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
+    # 确认退出, 超级按钮1 at (64,120) 71x23.
+    local clicked
+    clicked=$(now)
+    xdotool mousemove --window "$exit_window" $PLACE_EXIT_CONFIRM click 1
+    wait_end "$portal" 10
+    echo "exit code $code, $(elapsed_ms "$clicked" "$(now)") ms after 确认退出"
 }

@@ -52,41 +52,6 @@ start_portal() {
     started+=("$portal")
 }
 
-# Waits for a line of the site log matching the extended regular expression, within $2 s.
-wait_request() {
-    local pattern=$1 deadline=$(( $(date +%s) + $2 ))
-    until grep -qE "$pattern" "$site_log"; do
-        (( $(date +%s) < deadline )) || fail "no request matching '$pattern' within $2 s"
-        sleep 0.05
-    done
-}
-
-# Waits until process $1 has ended, within $2 s; sets `code` to its exit code.
-wait_end() {
-    local pid=$1 deadline=$(( $(date +%s) + $2 ))
-    while kill -0 "$pid" 2>/dev/null && [[ $(ps -o stat= -p "$pid") != Z* ]]; do
-        (( $(date +%s) < deadline )) || fail "process $pid still runs after $2 s"
-        sleep 0.01
-    done
-    wait "$pid"
-    code=$?
-}
-
-# Ends the portal through its exit confirmation, as a person would with the mouse.
-exit_through_confirmation() {
-    local main exit_window
-    main=$(find_window "$portal" "$kTitle" 10) || fail "no portal window to close"
-    # The close button 图形按钮1 is at (666,1) 31x21 in the portal.
-    xdotool mousemove --window "$main" $PLACE_MAIN_CLOSE click 1
-    exit_window=$(find_window "$portal" "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
-    # 确认退出, 超级按钮1 at (64,120) 71x23.
-    local clicked
-    clicked=$(now)
-    xdotool mousemove --window "$exit_window" $PLACE_EXIT_CONFIRM click 1
-    wait_end "$portal" 10
-    echo "exit code $code, $(elapsed_ms "$clicked" "$(now)") ms after 确认退出"
-}
-
 # The live page of the kept cases: it reports the value it finds in the site's local storage
 # (/seen?VALUE, null for none), then keeps one there.
 kept_page=$work/kept.html
