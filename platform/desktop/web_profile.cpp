@@ -101,13 +101,20 @@ void WebProfile::writeOut(std::chrono::steady_clock::time_point deadline) {
     const bool cookiesToWrite = hasUnwrittenCookies();
     const QDateTime start = QDateTime::currentDateTimeUtc();
 
-    // The profile lets go of its storage only once no page uses it.
+    // The profile lets go of its storage only once no page uses it. A page whose dialog is up
+    // outlives its view until the dialog's wait is over, which, the end having begun inside
+    // that wait, never comes: it goes here too, before its profile.
     QList<QPointer<QWebEngineView>> views;
+    QList<QPointer<QWebEnginePage>> pages;
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* view = qobject_cast<QWebEngineView*>(widget);
-        if (view && view->page() && view->page()->profile() == profile_) views.append(view);
+        if (view && view->page() && view->page()->profile() == profile_) {
+            views.append(view);
+            pages.append(view->page());
+        }
     }
     for (const QPointer<QWebEngineView>& view : views) delete view.data();
+    for (const QPointer<QWebEnginePage>& page : pages) delete page.data();
     delete profile_.data();
 
     if (!kept_) return;

@@ -72,7 +72,7 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
                        });
 
     // The web pages, on the kept profile; they outlive the host and its windows.
-    WebRoom web(webProfile.profile(), WebPageTexts());
+    WebRoom web(webProfile.profile(), SiteHostsOf(MainWindowDefinition()), WebPageTexts());
     const std::unique_ptr<QtUiHost> host =
         makeHost ? makeHost(&Dispatch, process, web)
                  : std::make_unique<QtUiHost>(&Dispatch, process, web);

@@ -25,6 +25,7 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <QWebEnginePermission>
 #endif
@@ -33,6 +34,7 @@
 #include "platform/qt/controls/controls.h"
 #include "platform/web/hand_off.h"
 #include "platform/web/key_table.h"
+#include "platform/web/page_dialogs.h"
 #include "platform/web/page_media.h"
 #include "platform/web/page_script.h"
 
@@ -53,8 +55,10 @@ LinkRoute RouteLink(const QUrl& url, LinkKind kind) {
                           : LinkRoute::Refuse;
         case LinkKind::FrameNavigation:
             return web || emptyFrame ? LinkRoute::StayInView : LinkRoute::Refuse;
+        case LinkKind::LeaveByLink:
         case LinkKind::NewWindow:
             return web || mail ? LinkRoute::OpenInBrowser : LinkRoute::Refuse;
+        case LinkKind::LeaveOtherwise:
         case LinkKind::UnaskedWindow:
             return LinkRoute::Refuse;
         case LinkKind::Download:
@@ -63,11 +67,21 @@ LinkRoute RouteLink(const QUrl& url, LinkKind kind) {
     return LinkRoute::Refuse;
 }
 
+LinkKind MainFrameLinkKind(const QUrl& url, QWebEnginePage::NavigationType type,
+                           const SiteHosts& site) {
+    const QString scheme = url.scheme().toLower();
+    if ((scheme != u"http" && scheme != u"https") || site.contains(url) ||
+        type == QWebEnginePage::NavigationTypeTyped)
+        return LinkKind::Navigation;
+    return type == QWebEnginePage::NavigationTypeLinkClicked ? LinkKind::LeaveByLink
+                                                             : LinkKind::LeaveOtherwise;
+}
+
 namespace {
 
 // Where a page's request to leave it goes: a web page asked for from a click in a new window
-// goes to the browser at once (the engine says it came from the user); downloads and the other
-// schemes only through the view's HandOffGate.
+// goes to the browser at once (the engine says it came from the user); downloads, links to
+// another site and the other schemes only through the view's HandOffGate.
 void Follow(QWebEnginePage* page, const QUrl& url, LinkKind kind) {
     if (RouteLink(url, kind) != LinkRoute::OpenInBrowser) return;
     const QString scheme = url.scheme().toLower();
@@ -81,7 +95,8 @@ void Follow(QWebEnginePage* page, const QUrl& url, LinkKind kind) {
 
 class PortalWebPage final : public QWebEnginePage {
   public:
-    PortalWebPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {
+    PortalWebPage(QWebEngineProfile* profile, SiteHosts site, QObject* parent)
+        : QWebEnginePage(profile, parent), site_(std::move(site)) {
         settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
         // A PDF would be shown by the engine's own viewer; as a download it goes to the browser.
         settings()->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
@@ -104,6 +119,8 @@ class PortalWebPage final : public QWebEnginePage {
     }
 
   private:
+    const SiteHosts site_;  // where the page's main frame may go
+
     // What a page may ask for (notifications, location, camera, microphone, both, the screen,
     // the pointer, the clipboard, the fonts) is refused, and at once: a request left waiting
     // grants nothing, but only by silence, and a later engine may answer otherwise. Qt 6.8
@@ -127,15 +144,39 @@ class PortalWebPage final : public QWebEnginePage {
     }
 
   protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        const LinkKind kind = isMainFrame ? LinkKind::Navigation : LinkKind::FrameNavigation;
+    // A link to another site goes to the browser when a person clicked just before (the
+    // view's HandOffGate: a script's location comes as a link too), else it is dropped with a
+    // line of its own.
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        const LinkKind kind =
+            isMainFrame ? MainFrameLinkKind(url, type, site_) : LinkKind::FrameNavigation;
         const LinkRoute route = RouteLink(url, kind);
         if (route == LinkRoute::OpenInBrowser) Follow(this, url, kind);
+        if (kind == LinkKind::LeaveOtherwise)
+            std::fprintf(stderr,
+                         QUORIN_APP_ID
+                         ": refused a page's move to another site (%s) that no click asked for\n",
+                         qPrintable(url.host()));
         return route == LinkRoute::StayInView;
     }
 
     // A new window is never made here: newWindowRequested has sent it to the browser or refused it.
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+
+    // The page's dialogs are modal to the page alone, in the portal's skin (PageDialogs).
+    void javaScriptAlert(const QUrl& origin, const QString& message) override {
+        dialogs_->alert(origin, message);
+    }
+    bool javaScriptConfirm(const QUrl& origin, const QString& message) override {
+        return dialogs_->confirm(origin, message);
+    }
+    bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& value,
+                          QString* result) override {
+        return dialogs_->prompt(origin, message, value, result);
+    }
+
+  private:
+    PageDialogs* dialogs_ = new PageDialogs(this);
 };
 
 // The top-level window that holds a view while its page is full screen. Esc, or closing it
@@ -188,8 +229,9 @@ void RouteDownloadsToBrowser(QWebEngineProfile* profile, QObject* context) {
                      });
 }
 
-PortalWebView::PortalWebView(QWebEngineProfile* profile, QWidget* parent) : QWebEngineView(parent) {
-    auto* page = new PortalWebPage(profile, this);
+PortalWebView::PortalWebView(QWebEngineProfile* profile, SiteHosts site, QWidget* parent)
+    : QWebEngineView(parent) {
+    auto* page = new PortalWebPage(profile, std::move(site), this);
     // The desktop's media controls and the stalled channel's reload see the media of every
     // frame through it.
     media_ = new PageMedia(page);

@@ -4,12 +4,14 @@
 #include <QPointer>
 #include <QRect>
 #include <QUrl>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <chrono>
 #include <deque>
 #include <functional>
 #include "platform/web/hand_off.h"
+#include "platform/web/site_bounds.h"
 
 class QWebEngineProfile;
 
@@ -19,8 +21,12 @@ class PageMedia;
 
 // How a page asks to go somewhere.
 enum class LinkKind {
-    Navigation,       // the page itself goes there: a link, a form, a script, a redirect, load()
+    Navigation,       // the page itself goes there within the site, or the program loads it
     FrameNavigation,  // a frame inside the page goes there
+    LeaveByLink,      // the page itself goes to another site by a link, or by a script's
+                      // location (the engine tells the two apart no better)
+    LeaveOtherwise,   // the page itself goes to another site otherwise: a redirect (the server's,
+                      // a refresh, location.replace), a form, history
     NewWindow,        // a target=_blank link or window.open, from something the user did
     UnaskedWindow,    // window.open with no user action behind it (a pop-up)
     Download,         // the answer is a file to save
@@ -33,12 +39,21 @@ enum class LinkRoute { StayInView, OpenInBrowser, Refuse };
 
 LinkRoute RouteLink(const QUrl& url, LinkKind kind);
 
+// What a move of a page's main frame to `url` is, the engine's `type` of it given: within the
+// site's hosts, a navigation; to another site, a link's or another way's; what the program
+// loads itself (TypedNavigation) is always a navigation. Addresses of other schemes than the
+// web's are left to RouteLink as navigations.
+LinkKind MainFrameLinkKind(const QUrl& url, QWebEnginePage::NavigationType type,
+                           const SiteHosts& site);
+
 // Downloads never reach the disk: each download of `profile` is cancelled and its address
 // given to the browser (RouteLink), for as long as `context` lives. Once per profile.
 void RouteDownloadsToBrowser(QWebEngineProfile* profile, QObject* context);
 
-// A web view of the portal. Pages stay on the web: links to other windows and downloads go to
-// the desktop's browser, local and internal schemes are refused, no page or download is saved
+// A web view of the portal. Pages stay on the web, and on the site (`site`, see SiteHosts):
+// a person's click to another site, links to other windows and downloads go to the desktop's
+// browser, a page's move to another site that no click asked for is refused (one line on
+// standard error), local and internal schemes are refused, no page or download is saved
 // to disk (downloads are cancelled, the context menu has no save entries). A
 // page may go full screen until Esc or until it leaves by itself, and then the view is back in
 // its place. A renderer that crashes or is killed is reloaded, a few times at most. Media start
@@ -47,7 +62,7 @@ void RouteDownloadsToBrowser(QWebEngineProfile* profile, QObject* context);
 class PortalWebView : public QWebEngineView {
     Q_OBJECT
   public:
-    PortalWebView(QWebEngineProfile* profile, QWidget* parent = nullptr);
+    PortalWebView(QWebEngineProfile* profile, SiteHosts site, QWidget* parent = nullptr);
     ~PortalWebView() override;
 
     // The page's media, as the portal sees and drives it.

@@ -4,6 +4,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <algorithm>
+#include <utility>
 
 #include "platform/qt/gbk.h"
 #include "platform/qt/url.h"
@@ -70,9 +71,11 @@ class RoomHeardMedia final : public HeardMedia {
 
 }  // namespace
 
-WebRoom::WebRoom(QWebEngineProfile* profile, const PageTexts& texts, QObject* parent)
+WebRoom::WebRoom(QWebEngineProfile* profile, SiteHosts site, const PageTexts& texts,
+                 QObject* parent)
     : QObject(parent),
       profile_(profile),
+      site_(std::move(site)),
       texts_(texts),
       heardMedia_(std::make_unique<RoomHeardMedia>(heard_, views_)) {}
 
@@ -89,6 +92,7 @@ QWebEngineProfile* WebRoom::profile() {
             if (!profile_->isOffTheRecord()) profile_ = new QWebEngineProfile(this);
         }
         RouteDownloadsToBrowser(profile_, this);
+        KeepCookiesToTheirSite(profile_);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
         // Every permission is refused (PortalWebView): nothing to keep, on disk or otherwise.
         profile_->setPersistentPermissionsPolicy(
@@ -99,7 +103,7 @@ QWebEngineProfile* WebRoom::profile() {
 }
 
 PortalWebView* WebRoom::makeView(QWidget* parent) {
-    auto* view = new PortalWebView(profile(), parent);
+    auto* view = new PortalWebView(profile(), site_, parent);
     view->setFullScreenHint(FromGbk(texts_.leaveFullScreen));
     views_.emplace_back(view);
     heard_.addPage(view->page());

@@ -10,6 +10,7 @@
 #include "platform/qt/web_pages.h"
 #include "platform/web/heard_page.h"
 #include "platform/web/page_lifecycle.h"
+#include "platform/web/site_bounds.h"
 
 class QWebEngineProfile;
 
@@ -20,18 +21,20 @@ class PageRecovery;
 class PortalWebView;
 
 // The web behaviour of the portal's window, built in one place and handed what it needs: the
-// profile its pages use, the words of its notices. It makes the pages (PortalWebView) and owns
-// what they share: which page is heard (HeardPage), which is kept active or frozen
-// (PageLifecycle), each page's recovery after a failed load (PageRecovery) and after a stalled
-// channel (ChannelRecovery), the keys (PortalKeyFilter), and the heard page's media as the
-// desktop sees it (HeardMedia). It outlives the pages it makes.
+// profile its pages use, the site's hosts they keep to, the words of its notices. It makes the
+// pages (PortalWebView) and owns what they share: which page is heard (HeardPage), which is
+// kept active or frozen (PageLifecycle), each page's recovery after a failed load
+// (PageRecovery) and after a stalled channel (ChannelRecovery), the keys (PortalKeyFilter), and
+// the heard page's media as the desktop sees it (HeardMedia). It outlives the pages it makes.
 class WebRoom final : public QObject, public WebPages {
     Q_OBJECT
   public:
     // `profile` null: a profile that keeps nothing on disk, taken when the first page is made,
     // so that a room alone starts nothing of the web engine. The room hands the profile's
-    // downloads to the browser: one room per profile.
-    WebRoom(QWebEngineProfile* profile, const PageTexts& texts, QObject* parent = nullptr);
+    // downloads to the browser and keeps its cookies to their sites: one room per profile.
+    // `site`: the hosts the pages' main frames keep to (SiteHostsOf the portal's window).
+    WebRoom(QWebEngineProfile* profile, SiteHosts site, const PageTexts& texts,
+            QObject* parent = nullptr);
     ~WebRoom() override;
 
     // A page of the room on `parent`, loading nothing yet: heard and kept as every page is,
@@ -55,6 +58,7 @@ class WebRoom final : public QObject, public WebPages {
 
     QPointer<QWebEngineProfile> profile_;  // the profile may go first, at the end of the program
     bool profileSettled_ = false;
+    SiteHosts site_;
     PageTexts texts_;
     HeardPage heard_;
     PageLifecycle lifecycle_{heard_};

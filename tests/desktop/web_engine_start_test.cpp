@@ -61,7 +61,8 @@ struct ChineseViewFixture : ::testing::Test {
         ASSERT_TRUE(folder.isValid());
         profile = std::make_unique<WebProfile>(WebProfileFolders{
             folder.filePath(QStringLiteral("data")), folder.filePath(QStringLiteral("cache"))});
-        room = std::make_unique<WebRoom>(profile->profile(), WebPageTexts());
+        room = std::make_unique<WebRoom>(profile->profile(), SiteHostsOf(MainWindowDefinition()),
+                                         WebPageTexts());
         view.reset(room->makeView(nullptr));
         view->resize(696, 420);
         view->show();

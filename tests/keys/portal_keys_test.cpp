@@ -12,6 +12,7 @@
 #include "platform/web/heard_page.h"
 #include "platform/web/portal_web_view.h"
 #include "tests/dialogs/dialogs_testing.h"
+#include "tests/platform/web_testing.h"
 
 namespace quorin::testing {
 namespace {
@@ -29,14 +30,6 @@ enum class Place { Page, TabBar, TitleStrip };
 
 const char* NameOf(Place place) {
     return place == Place::Page ? "page" : place == Place::TabBar ? "tab bar" : "title strip";
-}
-
-// The script's value, or an invalid QVariant when no answer came within the deadline.
-QVariant Eval(QWebEngineView* view, const QString& script) {
-    auto result = std::make_shared<std::optional<QVariant>>();
-    view->page()->runJavaScript(script, [result](const QVariant& value) { *result = value; });
-    WaitUntil([&] { return result->has_value(); }, 10000);
-    return result->value_or(QVariant());
 }
 
 bool Loaded(QWebEngineView* view) {

@@ -198,7 +198,7 @@ TEST_F(MediaTest, SecondControlsOnTheBusTakeAnInstanceName) {
     MediaControls first(room->heardMedia(), {});
     {
         // The other portal is another process: a connection of its own.
-        WebRoom other(nullptr, WebPageTexts());
+        WebRoom other(nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
         MediaControls second(
             other.heardMedia(), {},
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other")));
@@ -264,7 +264,7 @@ TEST(MediaControlsOff, NoBusOrARefusedNameSaysSoOnce) {
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.what);
         QDBusConnection bus = QDBusConnection::connectToBus(c.address, name);
-        WebRoom room(nullptr, WebPageTexts());
+        WebRoom room(nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
         ::testing::internal::CaptureStderr();
         std::unique_ptr<MediaControls> controls =
             std::make_unique<MediaControls>(room.heardMedia(), nullptr, bus);

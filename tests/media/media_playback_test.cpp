@@ -73,12 +73,14 @@ TEST_P(HeldUntilShown, NothingPlaysUntilTheTabIsShown) {
     ASSERT_TRUE(WaitUntil([&] { return VideoOf(1).readyState >= 3; }));
     const Video before = VideoOf(1);
     QTest::qWait(2000);
-    // ...but nothing moves: beyond the first few frames the engine decodes to have a picture,
-    // nothing is decoded, and no sound is made.
+    // ...but nothing moves: beyond the frames the engine decodes ahead to have a picture,
+    // nothing is decoded, and no sound is made. How many it decodes ahead depends on how busy
+    // the machine is (up to 8 seen in a full run, where 5 was the rule when quiet): fewer than
+    // a second's worth (25) shows the channel never played.
     const Video after = VideoOf(1);
     EXPECT_TRUE(after.paused);
     EXPECT_EQ(after.decodedFrames, before.decodedFrames);
-    EXPECT_LE(after.decodedFrames, 5);
+    EXPECT_LT(after.decodedFrames, 25);
     EXPECT_EQ(after.currentTime, before.currentTime);
     EXPECT_FALSE(views[1]->page()->recentlyAudible());
 

@@ -18,6 +18,7 @@
 #include "platform/web/portal_web_view.h"
 #include "platform/web/web_room.h"
 #include "tests/platform/gui_testing.h"
+#include "tests/platform/web_testing.h"
 #include "tools/site/site_server.h"
 
 namespace quorin {
@@ -69,7 +70,8 @@ class MediaTest : public ::testing::Test {
         ASSERT_TRUE(site.Start());
         site.SetBody("/outer.htm", kCrossOriginFramePage, "text/html");
         site.SetBody("/inner.htm", kCrossOriginInnerPage, "text/html");
-        room = std::make_unique<WebRoom>(nullptr, WebPageTexts());
+        room =
+            std::make_unique<WebRoom>(nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
         window = std::make_unique<QWidget>();
         window->setFixedSize(698, 498);
         tabs = new SkinTabControl(
@@ -90,18 +92,11 @@ class MediaTest : public ::testing::Test {
     }
 
     ::testing::AssertionResult Load(int tab, const char* path) {
-        QSignalSpy finished(views[tab], &QWebEngineView::loadFinished);
-        views[tab]->load(Url(path));
-        if (!finished.wait(20000) || !finished.first().at(0).toBool())
-            return ::testing::AssertionFailure() << "no page at " << path;
-        return ::testing::AssertionSuccess();
+        return testing::LoadPage(views[tab], Url(path));
     }
 
     static QVariant Eval(PortalWebView* target, const QString& script) {
-        auto result = std::make_shared<std::optional<QVariant>>();
-        target->page()->runJavaScript(script, [result](const QVariant& value) { *result = value; });
-        testing::WaitUntil([&] { return result->has_value(); }, 10000);
-        return result->value_or(QVariant());
+        return testing::Eval(target, script);
     }
 
     Video VideoOf(int tab) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/page_texts.h"
+#include "app/window_registry.h"
 #include "platform/process/process_life.h"
 #include "platform/qt/qt_ui_host.h"
 #include "platform/web/web_room.h"
@@ -74,7 +75,7 @@ namespace detail {
 // and its windows.
 struct WithTestProcessAndRoom {
     TestProcess process;
-    WebRoom room{nullptr, WebPageTexts()};
+    WebRoom room{nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts()};
 };
 }  // namespace detail
 

@@ -111,7 +111,8 @@ class PageRecoveryTest : public ::testing::Test {
         return label ? label->text() : QString();
     }
 
-    WebRoom room{nullptr, WebPageTexts()};  // outlives the view
+    // Outlives the view.
+    WebRoom room{nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts()};
     QWidget holder;
     NetworkReachability reachability;
     PortalWebView* view = nullptr;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -12,23 +14,29 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTabBar>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "app/page_texts.h"
+#include "app/product.h"
 #include "platform/qt/skin_widgets.h"
 #include "platform/web/hand_off.h"
 #include "platform/web/portal_web_view.h"
 #include "platform/web/web_room.h"
 #include "tests/platform/gui_testing.h"
+#include "tests/platform/web_testing.h"
 #include "tools/site/site_server.h"
 
 // Addresses show as text in failure messages.
@@ -39,6 +47,8 @@ static void PrintTo(const QUrl& url, std::ostream* out) {
 namespace quorin {
 namespace {
 
+using testing::Eval;
+using testing::LoadPage;
 using testing::WaitUntil;
 
 // Stands in for the desktop: records what would have gone to the browser or the mail program.
@@ -138,7 +148,8 @@ class PortalWebViewTest : public ::testing::Test {
         for (const char* scheme : kSchemes)
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "openUrl");
 
-        room = std::make_unique<WebRoom>(nullptr, WebPageTexts());
+        room =
+            std::make_unique<WebRoom>(nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
         window = std::make_unique<QWidget>();
         window->setObjectName(QStringLiteral("portal"));
         window->setFixedSize(698, 498);
@@ -171,23 +182,7 @@ class PortalWebViewTest : public ::testing::Test {
     }
 
     static ::testing::AssertionResult Load(PortalWebView* target, const QUrl& url) {
-        QSignalSpy finished(target, &QWebEngineView::loadFinished);
-        target->load(url);
-        if (!finished.wait(20000))
-            return ::testing::AssertionFailure()
-                   << "no end of load for " << url.toString().toStdString();
-        if (!finished.first().at(0).toBool())
-            return ::testing::AssertionFailure()
-                   << "failed to load " << url.toString().toStdString();
-        return ::testing::AssertionSuccess();
-    }
-
-    // The script's value, or an invalid QVariant when no answer came within the deadline.
-    static QVariant Eval(PortalWebView* target, const QString& script) {
-        auto result = std::make_shared<std::optional<QVariant>>();
-        target->page()->runJavaScript(script, [result](const QVariant& value) { *result = value; });
-        WaitUntil([&] { return result->has_value(); }, 10000);
-        return result->value_or(QVariant());
+        return LoadPage(target, url);
     }
 
     static QString Marker(PortalWebView* target) {
@@ -211,6 +206,23 @@ class PortalWebViewTest : public ::testing::Test {
         QTest::mouseMove(surface, point);
         QTest::mouseClick(surface, button, {}, point);
         return ::testing::AssertionSuccess();
+    }
+
+    // A click as Click, once the page takes the pointer: just after a load the engine may not
+    // pass input to the new page yet, and a click then is lost (seen under load).
+    static ::testing::AssertionResult ClickWhenReady(PortalWebView* target, const char* selector) {
+        if (!Eval(target, Js("window.pointerSeen = false; addEventListener('mousemove',"
+                             " function () { window.pointerSeen = true; }); true"))
+                 .toBool())
+            return ::testing::AssertionFailure() << "no script runs in the page";
+        int moves = 0;
+        const bool seen = WaitUntil([&] {
+            if (QWidget* surface = target->focusProxy())
+                QTest::mouseMove(surface, QPoint(10 + moves++ % 2, 10));
+            return Eval(target, Js("window.pointerSeen")).toBool();
+        });
+        if (!seen) return ::testing::AssertionFailure() << "the page never saw the pointer move";
+        return Click(target, selector);
     }
 
     site::SiteServer site;
@@ -634,6 +646,319 @@ TEST_F(PortalWebViewTest, RendererThatKeepsDyingIsLeftAloneAfterTheLimit) {
     QTest::qWait(4 * static_cast<int>(PortalWebView::kReloadDelay.count()));
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(view->page()->renderProcessPid(), 0);
+}
+
+// The lines the portal writes on standard error (those that start with its app id) while this
+// lives: standard error goes to a file of its own meanwhile.
+class PortalLines {
+  public:
+    PortalLines() {
+        std::fflush(stderr);
+        if (!file_.open()) return;
+        saved_ = ::dup(STDERR_FILENO);
+        if (saved_ >= 0 && ::dup2(file_.handle(), STDERR_FILENO) < 0) {
+            ::close(saved_);
+            saved_ = -1;
+        }
+    }
+    ~PortalLines() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    PortalLines(const PortalLines&) = delete;
+    PortalLines& operator=(const PortalLines&) = delete;
+
+    bool capturing() const { return saved_ >= 0; }
+
+    QStringList lines() const {
+        QFile written(file_.fileName());
+        QStringList ours;
+        if (!written.open(QIODevice::ReadOnly)) return ours;
+        for (const QByteArray& line : written.readAll().split('\n'))
+            if (line.startsWith(QUORIN_APP_ID ": ")) ours.append(QString::fromUtf8(line));
+        return ours;
+    }
+
+  private:
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+// An address on `server`.
+QUrl At(const site::SiteServer& server, const char* path) {
+    return QUrl(QString::fromStdString(server.BaseUrl() + path));
+}
+
+// Another site: a server of its own on another loopback address. The engine counts 127.0.0.2
+// as another site than the test site's hosts (127.0.0.1 and localhost), as it counts a host of
+// another registrable domain.
+constexpr char kOtherSiteAddress[] = "127.0.0.2";
+
+// `html` with %1 replaced by the address.
+std::string Page(const char* html, const QUrl& address) {
+    return QString::fromUtf8(html).arg(address.toString()).toStdString();
+}
+
+// `html` with %1 and %2 replaced by the addresses.
+std::string Page(const char* html, const QUrl& first, const QUrl& second) {
+    return QString::fromUtf8(html).arg(first.toString(), second.toString()).toStdString();
+}
+
+constexpr char kLookalikePage[] =
+    "<!doctype html><body data-marker=\"lookalike\" style=\"background:#fff\">log in</body>";
+
+// A page of the site with ways out to another site's page (%1): a link, a button whose script
+// goes there, a form; and ways to a page of the site (%2): a link and a form.
+constexpr char kLeavingPage[] = R"html(<!doctype html>
+<body data-marker="leaving" style="margin:0">
+<a id="away" href="%1" style="display:block;width:300px;height:40px">away</a>
+<button id="scripted" onclick="location.href = '%1'"
+ style="display:block;width:300px;height:40px">away by script</button>
+<a id="within" href="%2" style="display:block;width:300px;height:40px">within</a>
+<form id="away-form" action="%1" method="post"><input name="q" value="1"></form>
+<form id="within-form" action="%2" method="get"><input name="q" value="1"></form>
+</body>)html";
+
+constexpr char kRefreshPage[] = R"html(<!doctype html>
+<meta http-equiv="refresh" content="0;url=%1"><body data-marker="refreshing">refresh</body>)html";
+
+// A frame of the site that moves the page it is in.
+constexpr char kMovingTopPage[] = R"html(<!doctype html>
+<body><script>top.location.href = '%1';</script></body>)html";
+
+// A page of the site leaves it only from a person's click, and then in the desktop's browser:
+// a script, a refresh, a redirect or a form that takes it to another site unasked is refused;
+// the page stays as it was, and standard error says so in one line.
+TEST_F(PortalWebViewTest, MovesToAnotherSiteThatNoClickAskedForAreRefused) {
+    site::SiteServer elsewhere(kOtherSiteAddress);
+    elsewhere.SetBody("/lookalike.htm", kLookalikePage, "text/html");
+    ASSERT_TRUE(elsewhere.Start());
+    const QUrl away = At(elsewhere, "/lookalike.htm");
+    site.SetBody("/leaving.htm", Page(kLeavingPage, away, Url("/other.htm")), "text/html");
+    site.SetBody("/refresh-away.htm", Page(kRefreshPage, away), "text/html");
+    site.SetBody("/moving-top.htm", Page(kMovingTopPage, away), "text/html");
+    site.SetFault("/to-away", site::Fault::RedirectTo, away.toString().toStdString());
+    struct Case {
+        const char* how;
+        QString script;       // run in the page, which no person touched
+        const char* staysAt;  // the site's page the view shows after it
+        const char* marker;
+    };
+    const Case cases[] = {
+        {"location.href", Js("location.href = '%1'").arg(away.toString()), "/leaving.htm",
+         "leaving"},
+        {"location.replace", Js("location.replace('%1')").arg(away.toString()), "/leaving.htm",
+         "leaving"},
+        {"a meta refresh", Js("location.href = '/refresh-away.htm'"), "/refresh-away.htm",
+         "refreshing"},
+        {"a server redirect", Js("location.href = '/to-away'"), "/leaving.htm", "leaving"},
+        {"a form sent by a script", Js("document.getElementById('away-form').submit()"),
+         "/leaving.htm", "leaving"},
+        {"a frame of the site moving the page",
+         Js("document.body.insertAdjacentHTML('beforeend', '<iframe src=\"/moving-top.htm\">')"),
+         "/leaving.htm", "leaving"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(Load(view, Url("/leaving.htm")));
+        desktop.opened.clear();
+        elsewhere.ClearRequests();
+        PortalLines said;
+        ASSERT_TRUE(said.capturing());
+        Eval(view, c.script);
+        // The refusal, or the hand-off that no click asked for, is said as it happens.
+        EXPECT_TRUE(WaitUntil([&] { return !said.lines().isEmpty(); }, 10000));
+        EXPECT_EQ(view->url(), Url(c.staysAt));
+        EXPECT_EQ(Marker(view).toStdString(), c.marker);
+        EXPECT_TRUE(elsewhere.Requests().empty()) << elsewhere.Requests().front().target;
+        EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.first().toString().toStdString();
+        EXPECT_EQ(said.lines().size(), 1) << said.lines().join(u'\n').toStdString();
+    }
+}
+
+// A person's click on a link to another site, or on a button whose script goes there, opens
+// it in the desktop's browser, as a link to a new window does; the view stays on the site.
+TEST_F(PortalWebViewTest, ClickToAnotherSiteGoesToTheBrowser) {
+    site::SiteServer elsewhere(kOtherSiteAddress);
+    elsewhere.SetBody("/lookalike.htm", kLookalikePage, "text/html");
+    ASSERT_TRUE(elsewhere.Start());
+    const QUrl away = At(elsewhere, "/lookalike.htm");
+    site.SetBody("/leaving.htm", Page(kLeavingPage, away, Url("/other.htm")), "text/html");
+    for (const char* element : {"#away", "#scripted"}) {
+        SCOPED_TRACE(element);
+        ASSERT_TRUE(Load(view, Url("/leaving.htm")));
+        // The hand-off before this one is far enough back (HandOffGate).
+        QTest::qWait(static_cast<int>(HandOffGate::kBetween.count()));
+        desktop.opened.clear();
+        ASSERT_TRUE(ClickWhenReady(view, element));
+        ASSERT_TRUE(WaitUntil([&] { return !desktop.opened.isEmpty(); }, 10000));
+        EXPECT_EQ(desktop.opened, QList<QUrl>{away});
+        EXPECT_EQ(view->url(), Url("/leaving.htm"));
+        EXPECT_EQ(Marker(view).toStdString(), "leaving");
+        EXPECT_TRUE(elsewhere.Requests().empty()) << elsewhere.Requests().front().target;
+    }
+}
+
+// Within the site's hosts a page goes wherever it is taken, and from one of its hosts to the
+// other: by a click, a script, a refresh, a redirect, a form; back, forward and reload.
+TEST_F(PortalWebViewTest, MovesWithinTheSiteStayInTheView) {
+    const QUrl within = Url("/other.htm", "localhost");
+    site.SetBody("/leaving.htm", Page(kLeavingPage, Url("/links.htm"), within), "text/html");
+    site.SetBody("/refresh-within.htm", Page(kRefreshPage, within), "text/html");
+    site.SetFault("/to-within", site::Fault::RedirectTo, within.toString().toStdString());
+    const auto script = [](const char* code) {
+        return [code](PortalWebView* v) { Eval(v, Js(code)); };
+    };
+    struct Case {
+        const char* how;
+        std::function<void(PortalWebView*)> go;
+    };
+    const Case cases[] = {
+        {"a click", [](PortalWebView* v) { ASSERT_TRUE(ClickWhenReady(v, "#within")); }},
+        {"location.href", script("location.href = document.getElementById('within').href")},
+        {"a meta refresh", script("location.href = '/refresh-within.htm'")},
+        {"a server redirect", script("location.href = '/to-within'")},
+        {"a form", script("document.getElementById('within-form').submit()")},
+    };
+    const auto shows = [&](const QUrl& url, const char* marker) {
+        return WaitUntil([&] {
+            return view->url().adjusted(QUrl::RemoveQuery) == url &&
+                   Marker(view) == QString::fromLatin1(marker);
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        ASSERT_TRUE(Load(view, Url("/leaving.htm")));
+        c.go(view);
+        EXPECT_TRUE(shows(within, "other")) << view->url().toString().toStdString();
+    }
+
+    ASSERT_TRUE(Load(view, Url("/leaving.htm")));
+    Eval(view, Js("location.href = document.getElementById('within').href"));
+    ASSERT_TRUE(shows(within, "other"));
+    Eval(view, Js("history.back()"));
+    EXPECT_TRUE(shows(Url("/leaving.htm"), "leaving"));
+    Eval(view, Js("history.forward()"));
+    EXPECT_TRUE(shows(within, "other"));
+    ASSERT_TRUE(Eval(view, Js("window.sameDocument = 42")).isValid());
+    Eval(view, Js("location.reload()"));
+    EXPECT_TRUE(WaitUntil([&] { return !Eval(view, Js("window.sameDocument")).isValid(); }))
+        << "the page was not loaded again";
+    EXPECT_TRUE(shows(within, "other"));
+}
+
+// Tells the page it is in where the frame's document came from.
+constexpr char kFramedPage[] =
+    "<!doctype html><script>parent.postMessage('framed from ' + location.host, '*');</script>";
+
+// A page of the site with a frame on %1 that writes what it says in data-framed.
+constexpr char kFramingPage[] = R"html(<!doctype html>
+<body data-marker="framing"><script>
+addEventListener('message', function (e) { document.body.dataset.framed = e.data; });
+</script><iframe src="%1"></iframe></body>)html";
+
+// Frames are free to go anywhere on the web (the site's adverts live in them): a frame of
+// another site loads in a page of the site, and so does one sent there by a redirect.
+TEST_F(PortalWebViewTest, FramesFromAnotherSiteLoad) {
+    site::SiteServer elsewhere(kOtherSiteAddress);
+    elsewhere.SetBody("/framed.htm", kFramedPage, "text/html");
+    ASSERT_TRUE(elsewhere.Start());
+    site.SetFault("/to-framed", site::Fault::RedirectTo,
+                  At(elsewhere, "/framed.htm").toString().toStdString());
+    struct Case {
+        const char* how;
+        QUrl frame;
+    };
+    const Case cases[] = {
+        {"a frame of another site", At(elsewhere, "/framed.htm")},
+        {"a frame redirected to another site", Url("/to-framed")},
+    };
+    const QString framed = QStringLiteral("framed from %1:%2")
+                               .arg(QLatin1String(kOtherSiteAddress))
+                               .arg(elsewhere.Port());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        site.SetBody("/framing.htm", Page(kFramingPage, c.frame), "text/html");
+        ASSERT_TRUE(Load(view, Url("/framing.htm")));
+        EXPECT_TRUE(WaitUntil([&] {
+            return Eval(view, Js("document.body.dataset.framed")).toString() == framed;
+        })) << Eval(view, Js("document.body.dataset.framed")).toString().toStdString();
+        EXPECT_EQ(view->url(), Url("/framing.htm"));
+        EXPECT_EQ(Marker(view).toStdString(), "framing");
+    }
+}
+
+// A frame of another site that sets cookies as a tracker does (SameSite=None, Secure: the
+// engine already keeps other cookies from a frame of another site, and counts a loopback
+// address as secure), then loads a picture of its site and tells its page what cookies it sees.
+constexpr char kCookieFrame[] = R"html(<!doctype html><script>
+document.cookie = 'script=1; SameSite=None; Secure; max-age=3600';
+var picture = new Image();
+picture.onload = picture.onerror = function () {
+    parent.postMessage('cookies: ' + document.cookie, '*');
+};
+picture.src = '/picture.svg';
+</script>)html";
+
+// A page of the site that sets a cookie of its own and holds the frame %1.
+constexpr char kCookiePage[] = R"html(<!doctype html>
+<body data-marker="cookies"><script>
+document.cookie = 'own=1; max-age=3600';
+addEventListener('message', function (e) { document.body.dataset.framed = e.data; });
+</script><iframe src="%1"></iframe></body>)html";
+
+// Cookies stay with their own site, as current browsers keep them: a frame of another site
+// in a page of the site neither sets a cookie (by its answers or by script) nor reads one its
+// site set where it was the page itself; the site's own cookies work as ever.
+TEST_F(PortalWebViewTest, FramesOfAnotherSiteHaveNoCookies) {
+    site::SiteServer elsewhere(kOtherSiteAddress);
+    elsewhere.SetBody("/framed.htm", kCookieFrame, "text/html");
+    elsewhere.SetBody("/picture.svg", kPicture, "image/svg+xml");
+    // An icon of its own, so the engine asks for no /favicon.ico after the page has loaded.
+    elsewhere.SetBody("/home.htm",
+                      "<!doctype html><link rel=\"icon\" href=\"data:,\">"
+                      "<body data-marker=\"home\">home</body>",
+                      "text/html");
+    ASSERT_TRUE(elsewhere.Start());
+    site.SetCookie("session=1; Max-Age=3600");
+    site.SetBody("/cookies.htm", Page(kCookiePage, At(elsewhere, "/framed.htm")), "text/html");
+    site.SetBody("/probe.txt", "probe");
+
+    // The other site's cookie from a visit of its own (the program loads it as a page).
+    elsewhere.SetCookie("held=1; SameSite=None; Secure; Max-Age=3600");
+    ASSERT_TRUE(Load(other, At(elsewhere, "/home.htm")));
+    elsewhere.SetCookie("tracker=1; SameSite=None; Secure; Max-Age=3600");
+    elsewhere.ClearRequests();
+
+    ASSERT_TRUE(Load(view, Url("/cookies.htm")));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Eval(view, Js("document.body.dataset.framed !== undefined")).toBool(); }));
+    EXPECT_EQ(Eval(view, Js("document.body.dataset.framed")).toString().toStdString(), "cookies: ");
+    // The frame and its picture were asked for, with no cookie.
+    std::set<std::string> asked;
+    for (const site::RequestRecord& request : elsewhere.Requests()) {
+        asked.insert(request.target);
+        EXPECT_EQ(request.cookie, "") << request.target;
+    }
+    EXPECT_TRUE(asked.contains("/framed.htm") && asked.contains("/picture.svg"));
+
+    // What the other site holds now, as it sees it where it is the page itself: only its own.
+    elsewhere.ClearRequests();
+    ASSERT_TRUE(Load(other, At(elsewhere, "/home.htm")));
+    ASSERT_FALSE(elsewhere.Requests().empty());
+    EXPECT_EQ(elsewhere.Requests().front().cookie, "held=1");
+
+    // The site's own cookies, from its answers and its script, are kept and sent back.
+    const QString own = Eval(view, Js("document.cookie")).toString();
+    EXPECT_TRUE(own.contains(u"session=1") && own.contains(u"own=1")) << own.toStdString();
+    site.ClearRequests();
+    Eval(view, Js("fetch('/probe.txt')"));
+    ASSERT_TRUE(WaitUntil([&] { return !site.Requests().empty(); }));
+    const std::string sent = site.Requests().front().cookie;
+    EXPECT_NE(sent.find("session=1"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("own=1"), std::string::npos) << sent;
 }
 
 }  // namespace

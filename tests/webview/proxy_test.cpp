@@ -71,7 +71,7 @@ TEST(Proxy, PagesAndReadsBothGoThroughTheEnvironmentsProxy) {
     // A host that no name server knows: only through the proxy is there a page.
     const std::string page = "http://tv.quorin.invalid/LIve.Asp";
     const std::string notice = "http://tv.quorin.invalid/go.txt";
-    WebRoom room(nullptr, WebPageTexts());
+    WebRoom room(nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
     QWidget window;
     window.resize(400, 300);
     PortalWebView* view = room.makeView(&window);
