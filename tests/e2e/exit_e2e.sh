@@ -157,9 +157,16 @@ code=$?
 echo "exit code $code, $(elapsed_ms "$clicked" "$ended") ms from the click to the exit"
 (( code == 0 )) || fail "exit code $code, not 0"
 
-left=()
-for pid in "${helpers[@]}"; do is_running "$pid" && left+=("$pid $(ps -o comm= -p "$pid")"); done
-(( ${#left[@]} == 0 )) || fail "still running after the exit: ${left[*]}"
+# Killed with the exit; a killed process may take a moment to be gone on a busy machine, an
+# orphaned one runs on.
+deadline=$(( $(date +%s) + 5 ))
+while :; do
+    left=()
+    for pid in "${helpers[@]}"; do is_running "$pid" && left+=("$pid $(ps -o comm= -p "$pid")"); done
+    (( ${#left[@]} == 0 )) && break
+    (( $(date +%s) < deadline )) || fail "still running 5 s after the exit: ${left[*]}"
+    sleep 0.05
+done
 
 if [[ $case_name == hung-count ]]; then
     # Each read gives up after 2 s: the exit came while one hung unless all three were asked
