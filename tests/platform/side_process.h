@@ -58,12 +58,12 @@ class SideProcess {
 // Every test process draws on an X server of its own: tests run side by side, and one that
 // raises a window or takes the keyboard must not take them from another. QUORIN_TEST_DISPLAY=
 // shared keeps the display the tests were started on (to watch them on a desktop). Says so and
-// returns false when no X server could be started.
+// returns false when no X server could be started. -noreset: see scripts/virtual-display.sh.
 inline bool UseOwnDisplay(SideProcess& server) {
     const char* wanted = std::getenv("QUORIN_TEST_DISPLAY");
     if (wanted && std::string(wanted) == "shared") return true;
-    const std::string number = server.start(
-        {"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    const std::string number = server.start({"Xvfb", "-displayfd", "1", "-screen", "0",
+                                             "1280x1024x24", "-nolisten", "tcp", "-noreset"});
     if (number.empty()) {
         std::fputs("tests: could not start an X server of their own (is Xvfb installed?)\n",
                    stderr);
