@@ -13,6 +13,14 @@ struct PageTexts {
     std::string_view retryNow;      // the button that loads it at once
     // A moment after a page went full screen: how to leave.
     std::string_view leaveFullScreen;
+    // The live page in a small window of its own: the page menu's entry for it, and the
+    // captions and tips of the small window's strip (back to the portal, kept on top, the
+    // sound off, closed).
+    std::string_view miniPlayer;
+    std::string_view miniPlayerBack, miniPlayerBackTip;
+    std::string_view miniPlayerOnTop, miniPlayerOnTopTip;
+    std::string_view miniPlayerMute, miniPlayerMuteTip;
+    std::string_view miniPlayerClose, miniPlayerCloseTip;
 };
 
 const PageTexts& WebPageTexts();

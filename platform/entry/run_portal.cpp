@@ -76,8 +76,11 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     const std::unique_ptr<QtUiHost> host =
         makeHost ? makeHost(&Dispatch, process, web)
                  : std::make_unique<QtUiHost>(&Dispatch, process, web);
+    // The portal's window is hidden while the live page is in the mini player: it comes back
+    // first.
     QObject::connect(&instance, &SingleInstance::activationRequested, host.get(),
-                     [&host](const QByteArray& token) {
+                     [&host, &web](const QByteArray& token) {
+                         web.endMiniPlayer();
                          ActivatePortalWindow(host->window(WindowId::Main), token);
                      });
     // The desktop ends the portal without asking: as after the exit confirmation.
@@ -92,8 +95,10 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     QObject::connect(&reachability, &NetworkReachability::becameReachable, &web,
                      &WebRoom::reloadWaitingPages);
     // The desktop's media controls follow the page heard.
-    MediaControls mediaControls(
-        web.heardMedia(), [&host] { ActivatePortalWindow(host->window(WindowId::Main), {}); });
+    MediaControls mediaControls(web.heardMedia(), [&host, &web] {
+        web.endMiniPlayer();
+        ActivatePortalWindow(host->window(WindowId::Main), {});
+    });
     ProgramEntry(*host);
     return 0;
 }

@@ -50,6 +50,7 @@ void HeardPage::setSoundOff(bool off) {
     if (soundOff_ == off) return;
     soundOff_ = off;
     update();
+    Q_EMIT soundOffChanged(off);
 }
 
 void HeardPage::visibilityChanged(QWebEnginePage* page, bool visible) {

@@ -48,6 +48,7 @@ class HeardPage : public QObject {
 
   Q_SIGNALS:
     void heardPageChanged(QWebEnginePage* page);
+    void soundOffChanged(bool off);
 
   private:
     void visibilityChanged(QWebEnginePage* page, bool visible);

@@ -10,6 +10,7 @@
 
 #include "platform/qt/skin_widgets.h"
 #include "platform/web/heard_page.h"
+#include "platform/web/mini_player.h"
 #include "platform/web/portal_web_view.h"
 
 namespace quorin {
@@ -28,11 +29,13 @@ PortalWebView* ViewAround(QObject* object) {
 
 PortalKeyFilter::PortalKeyFilter(QWidget* window, SkinTabControl* tabs,
                                  std::vector<PortalWebView*> views, HeardPage& heard,
-                                 std::function<void()> openProgramMenu, QString programMenuText)
+                                 MiniPlayer* miniPlayer, std::function<void()> openProgramMenu,
+                                 QString programMenuText)
     : QObject(window),
       window_(window),
       tabs_(tabs),
       heard_(&heard),
+      miniPlayer_(miniPlayer),
       openProgramMenu_(std::move(openProgramMenu)) {
     // A click on the window outside the pages (the title strip, the status strip, a tab)
     // takes the focus out of the page it was in.
@@ -63,6 +66,7 @@ void PortalKeyFilter::watchView(PortalWebView* view) {
 PortalWebView* PortalKeyFilter::viewInSight() const {
     for (const QPointer<PortalWebView>& view : views_)
         if (view && view->fullScreenWindow()) return view;
+    if (miniPlayer_ && miniPlayer_->isOpen()) return miniPlayer_->view();
     if (!tabs_) return nullptr;
     QWidget* page = tabs_->page(tabs_->tabBar()->currentIndex());
     for (const QPointer<PortalWebView>& view : views_)
@@ -83,8 +87,10 @@ bool PortalKeyFilter::perform(PageKeyCommand command) {
     const auto goTo = [&](int page) {
         QTabBar* bar = tabs_->tabBar();
         if (page < 0 || page >= bar->count()) return false;
-        // Another page comes into sight: one shown full screen goes back to its place.
+        // Another page comes into sight: one shown full screen or in the mini player goes
+        // back to its place.
         if (view && view->fullScreenWindow()) view->exitFullScreen();
+        if (miniPlayer_) miniPlayer_->close();
         bar->setCurrentIndex(page);
         return true;
     };
@@ -138,6 +144,13 @@ bool PortalKeyFilter::perform(PageKeyCommand command) {
         case PageKeyAction::ProgramMenu:
             if (!openProgramMenu_) return false;
             openProgramMenu_();
+            return true;
+        case PageKeyAction::MiniPlayer:
+            if (!miniPlayer_) return false;
+            // Another page full screen goes back to its place: the portal's window hides.
+            if (view && view != miniPlayer_->view() && view->fullScreenWindow())
+                view->exitFullScreen();
+            miniPlayer_->toggle();
             return true;
     }
     return false;

@@ -11,6 +11,7 @@
 namespace quorin {
 
 class HeardPage;
+class MiniPlayer;
 class PortalWebView;
 class SkinTabControl;
 
@@ -30,11 +31,14 @@ class PortalKeyFilter : public QObject {
     // menu keys do nothing outside the pages and the pages' menus have no entry for it.
     // `programMenuText` names that entry.
     // `heard` is the views' HeardPage: the sound key turns its sound off and on.
+    // `miniPlayer`, the live page's (may be null), is what Ctrl+Shift+M opens and closes; the
+    // keys its small window leaves come here.
     PortalKeyFilter(QWidget* window, SkinTabControl* tabs, std::vector<PortalWebView*> views,
-                    HeardPage& heard, std::function<void()> openProgramMenu,
+                    HeardPage& heard, MiniPlayer* miniPlayer, std::function<void()> openProgramMenu,
                     QString programMenuText);
 
-    // The view whose page is in sight: the full-screen one, else the current tab's.
+    // The view whose page is in sight: the full-screen one, else the mini player's, else the
+    // current tab's.
     PortalWebView* viewInSight() const;
     // Carries out a command as a key would; false when it did nothing.
     bool perform(PageKeyCommand command);
@@ -50,6 +54,7 @@ class PortalKeyFilter : public QObject {
     QPointer<QWidget> window_;
     QPointer<SkinTabControl> tabs_;
     QPointer<HeardPage> heard_;
+    QPointer<MiniPlayer> miniPlayer_;
     std::function<void()> openProgramMenu_;
     std::vector<QPointer<PortalWebView>> views_;  // the views of the tabs, wherever shown
     int wheelRest_ = 0;                           // Ctrl+wheel turned short of a notch

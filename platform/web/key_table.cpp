@@ -51,6 +51,7 @@ constexpr Binding kBindings[] = {
     {Qt::Key_Right,    kAlt,       Where::Anywhere,     {A::Forward}},
     {Qt::Key_F11,      kNone,      Where::Anywhere,     {A::FullScreen}},
     {Qt::Key_M,        kCtrl,      Where::Anywhere,     {A::ToggleSound}},
+    {Qt::Key_M,        kCtrlShift, Where::Anywhere,     {A::MiniPlayer}},
     {Qt::Key_Menu,     kNone,      Where::OutsidePages, {A::ProgramMenu}},
     {Qt::Key_F10,      kShift,     Where::OutsidePages, {A::ProgramMenu}},
 };

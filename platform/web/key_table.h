@@ -24,6 +24,7 @@ enum class PageKeyAction {
     FullScreen,   // the page in view alone on the screen, or back in its place
     ToggleSound,  // the window's sound (the page being heard): off, or on again
     ProgramMenu,  // the program's popup menu, at its drop-down button
+    MiniPlayer,   // the live page in the mini player, or back in the portal
 };
 
 // Where the focus is when the key comes: in a page, or elsewhere in the window (the tab bar,

@@ -2,7 +2,6 @@
 #include "platform/web/page_media.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineScriptCollection>
@@ -25,11 +24,8 @@ constexpr ScriptPlace kRelayInTheMainFrame{QWebEngineScript::DocumentCreation,
 
 // The bridge with a secret of its own, which frames' reports must carry.
 QString BridgeScript() {
-    QRandomGenerator* random = QRandomGenerator::system();
-    QString secret;
-    for (int i = 0; i < 4; ++i)
-        secret += QString::number(random->generate(), 16).rightJustified(8, u'0');
-    return ScriptText(u"media_bridge.js").replace(QStringLiteral("@QUORIN_BRIDGE_SECRET@"), secret);
+    return ScriptText(u"media_bridge.js")
+        .replace(QStringLiteral("@QUORIN_BRIDGE_SECRET@"), ScriptSecret());
 }
 
 QString WebChannelLibrary() {

@@ -2,6 +2,7 @@
 #include "platform/web/page_script.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QtGlobal>
 
 namespace quorin {
@@ -21,6 +22,14 @@ QWebEngineScript PageScript(const QString& name, QString source, ScriptPlace pla
     script.setRunsOnSubFrames(place.subFrames);
     script.setSourceCode(std::move(source));
     return script;
+}
+
+QString ScriptSecret() {
+    QRandomGenerator* random = QRandomGenerator::system();
+    QString secret;
+    for (int i = 0; i < 4; ++i)
+        secret += QString::number(random->generate(), 16).rightJustified(8, u'0');
+    return secret;
 }
 
 }  // namespace quorin

@@ -24,4 +24,8 @@ struct ScriptPlace {
 // A script for a page's script collection.
 QWebEngineScript PageScript(const QString& name, QString source, ScriptPlace place);
 
+// A fresh random secret (32 hex digits) for a script to carry in its messages between frames:
+// written into the script in the portal's own world, where no script of the page can read it.
+QString ScriptSecret();
+
 }  // namespace quorin

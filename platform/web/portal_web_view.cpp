@@ -318,6 +318,19 @@ void PortalWebView::contextMenuEvent(QContextMenuEvent* event) {
     } else {
         menu->addAction(pageAction(QWebEnginePage::Copy));
     }
+    if (toggleMiniPlayer_) {
+        menu->addSeparator();
+        QAction* mini =
+            menu->addAction(miniPlayerText_ + u'\t' +
+                            ShownKey(PageKeyAction::MiniPlayer).toString(QKeySequence::NativeText));
+        mini->setObjectName(QStringLiteral("miniPlayerEntry"));
+        mini->setCheckable(true);
+        mini->setChecked(miniPlayerOpen_ && miniPlayerOpen_());
+        // Once this menu has closed: the view moves to another window.
+        connect(mini, &QAction::triggered, this, [this] {
+            QMetaObject::invokeMethod(this, &PortalWebView::toggleMiniPlayer, Qt::QueuedConnection);
+        });
+    }
     if (openProgramMenu_) {
         menu->addSeparator();
         QAction* program = menu->addAction(programMenuText_);
@@ -335,20 +348,21 @@ void PortalWebView::setProgramMenuEntry(QString text, std::function<void()> open
     openProgramMenu_ = std::move(open);
 }
 
+void PortalWebView::setMiniPlayerEntry(QString text, std::function<void()> toggle,
+                                       std::function<bool()> isOpen) {
+    miniPlayerText_ = std::move(text);
+    toggleMiniPlayer_ = std::move(toggle);
+    miniPlayerOpen_ = std::move(isOpen);
+}
+
+void PortalWebView::toggleMiniPlayer() {
+    if (toggleMiniPlayer_) toggleMiniPlayer_();
+}
+
 void PortalWebView::enterFullScreen() {
     if (fullScreenWindow_) return;
     QWidget* owner = window();
-    home_.parent = parentWidget();
-    home_.geometry = geometry();
-    home_.hidden = isHidden();
-    home_.stackedUnder = nullptr;
-    if (home_.parent) {
-        const QObjectList& siblings = home_.parent->children();
-        for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size() && !home_.stackedUnder;
-             ++i)
-            if (siblings[i]->isWidgetType())
-                home_.stackedUnder = static_cast<QWidget*>(siblings[i]);
-    }
+    home_.keep(this);
 
     auto* fullScreen = new FullScreenWindow(owner, [view = QPointer<PortalWebView>(this)] {
         if (view) view->exitFullScreen();
@@ -361,6 +375,7 @@ void PortalWebView::enterFullScreen() {
     fullScreen->activateWindow();
     setFocus();
     showFullScreenHint(fullScreen);
+    Q_EMIT fullScreenChanged(true);
 }
 
 // How to leave, over the page for a moment: a page filling the screen could otherwise pass
@@ -396,20 +411,14 @@ void PortalWebView::leaveFullScreen() {
     if (!fullScreenWindow_) return;
     QWidget* fullScreen = fullScreenWindow_;
     fullScreenWindow_ = nullptr;
-    if (home_.parent) {
-        setParent(home_.parent);
-        setGeometry(home_.geometry);
-        if (home_.stackedUnder && home_.stackedUnder->parentWidget() == home_.parent)
-            stackUnder(home_.stackedUnder);
-        setVisible(!home_.hidden);
-        if (fullScreen->isActiveWindow()) {
-            window()->activateWindow();
-            setFocus();
-        }
-    }
     // Without a place to go back to, the view goes with the window.
+    if (home_.bringBack(this) && fullScreen->isActiveWindow()) {
+        window()->activateWindow();
+        setFocus();
+    }
     fullScreen->hide();
     fullScreen->deleteLater();
+    Q_EMIT fullScreenChanged(false);
 }
 
 void PortalWebView::recoverFromCrash() {

@@ -12,6 +12,7 @@
 #include <functional>
 #include "platform/web/hand_off.h"
 #include "platform/web/site_bounds.h"
+#include "platform/web/view_home.h"
 
 class QWebEngineProfile;
 
@@ -90,6 +91,10 @@ class PortalWebView : public QWebEngineView {
 
     // The context menu gains an entry `text` that calls `open` (the program's own menu).
     void setProgramMenuEntry(QString text, std::function<void()> open);
+    // The context menu gains an entry `text`, checked while `isOpen` says so, that calls
+    // `toggle` (the live page's mini player, MiniPlayer). Empty functions take it away.
+    void setMiniPlayerEntry(QString text, std::function<void()> toggle,
+                            std::function<bool()> isOpen);
 
     // A renderer that ends abnormally is reloaded after kReloadDelay, at most kMaxReloads times
     // within kReloadWindow; after that the view stays empty until something loads it again.
@@ -97,28 +102,29 @@ class PortalWebView : public QWebEngineView {
     static constexpr std::size_t kMaxReloads = 3;
     static constexpr std::chrono::seconds kReloadWindow{60};
 
+  Q_SIGNALS:
+    // The view went full screen (true) or is back in its place (false).
+    void fullScreenChanged(bool fullScreen);
+
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void toggleMiniPlayer();
     void leaveFullScreen();
     void showFullScreenHint(QWidget* fullScreen);
     void recoverFromCrash();
 
-    // Where the view lives while it is not full screen.
-    struct Home {
-        QPointer<QWidget> parent;
-        QRect geometry;
-        QPointer<QWidget> stackedUnder;  // the sibling just above the view, if any
-        bool hidden = false;
-    };
     QPointer<QWidget> fullScreenWindow_;
-    Home home_;
+    ViewHome home_;  // where the view lives while it is not full screen
     std::deque<std::chrono::steady_clock::time_point> reloads_;
     QString programMenuText_;
     QString fullScreenHint_;
     std::function<void()> openProgramMenu_;
+    QString miniPlayerText_;
+    std::function<void()> toggleMiniPlayer_;
+    std::function<bool()> miniPlayerOpen_;
     PageMedia* media_ = nullptr;
     HandOffGate handOffs_;
 };

@@ -11,6 +11,7 @@
 #include "platform/web/channel_recovery.h"
 #include "platform/web/heard_media.h"
 #include "platform/web/key_filter.h"
+#include "platform/web/mini_player.h"
 #include "platform/web/page_media.h"
 #include "platform/web/page_recovery.h"
 #include "platform/web/portal_web_view.h"
@@ -69,6 +70,18 @@ class RoomHeardMedia final : public HeardMedia {
     QMetaObject::Connection titleChanged_;
 };
 
+MiniPlayerTexts MiniPlayerTextsOf(const PageTexts& texts) {
+    return {.entry = FromGbk(texts.miniPlayer),
+            .back = FromGbk(texts.miniPlayerBack),
+            .backTip = FromGbk(texts.miniPlayerBackTip),
+            .onTop = FromGbk(texts.miniPlayerOnTop),
+            .onTopTip = FromGbk(texts.miniPlayerOnTopTip),
+            .mute = FromGbk(texts.miniPlayerMute),
+            .muteTip = FromGbk(texts.miniPlayerMuteTip),
+            .close = FromGbk(texts.miniPlayerClose),
+            .closeTip = FromGbk(texts.miniPlayerCloseTip)};
+}
+
 }  // namespace
 
 WebRoom::WebRoom(QWebEngineProfile* profile, SiteHosts site, const PageTexts& texts,
@@ -103,16 +116,22 @@ QWebEngineProfile* WebRoom::profile() {
 }
 
 PortalWebView* WebRoom::makeView(QWidget* parent) {
+    return addView(parent, !miniPlayer_);
+}
+
+PortalWebView* WebRoom::addView(QWidget* parent, bool live) {
     auto* view = new PortalWebView(profile(), site_, parent);
     view->setFullScreenHint(FromGbk(texts_.leaveFullScreen));
     views_.emplace_back(view);
     heard_.addPage(view->page());
     lifecycle_.addPage(view->page());
+    if (live && !miniPlayer_)
+        miniPlayer_ = std::make_unique<MiniPlayer>(view, heard_, MiniPlayerTextsOf(texts_));
     return view;
 }
 
 QWidget* WebRoom::makePage(const ControlDefinition& control, QWidget* parent) {
-    PortalWebView* view = makeView(parent);
+    PortalWebView* view = addView(parent, control.page == 1);
     recoveries_.emplace_back(new PageRecovery(view, texts_));
     new ChannelRecovery(view, heard_);
     view->load(UrlFromText(control.url));
@@ -124,8 +143,16 @@ void WebRoom::attachKeys(QWidget* window, SkinTabControl* tabs,
     std::vector<PortalWebView*> views;
     for (const QPointer<PortalWebView>& view : views_)
         if (view && view->window() == window) views.push_back(view);
-    new PortalKeyFilter(window, tabs, std::move(views), heard_, std::move(openProgramMenu),
+    MiniPlayer* mini =
+        miniPlayer_ && std::find(views.begin(), views.end(), miniPlayer_->view()) != views.end()
+            ? miniPlayer_.get()
+            : nullptr;
+    new PortalKeyFilter(window, tabs, std::move(views), heard_, mini, std::move(openProgramMenu),
                         std::move(programMenuText));
+}
+
+void WebRoom::endMiniPlayer() {
+    if (miniPlayer_) miniPlayer_->close();
 }
 
 void WebRoom::reloadWaitingPages() {

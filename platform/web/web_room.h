@@ -17,6 +17,7 @@ class QWebEngineProfile;
 namespace quorin {
 
 class HeardMedia;
+class MiniPlayer;
 class PageRecovery;
 class PortalWebView;
 
@@ -24,8 +25,9 @@ class PortalWebView;
 // profile its pages use, the site's hosts they keep to, the words of its notices. It makes the
 // pages (PortalWebView) and owns what they share: which page is heard (HeardPage), which is
 // kept active or frozen (PageLifecycle), each page's recovery after a failed load
-// (PageRecovery) and after a stalled channel (ChannelRecovery), the keys (PortalKeyFilter), and
-// the heard page's media as the desktop sees it (HeardMedia). It outlives the pages it makes.
+// (PageRecovery) and after a stalled channel (ChannelRecovery), the keys (PortalKeyFilter), the
+// heard page's media as the desktop sees it (HeardMedia), and the live page's mini player
+// (MiniPlayer). It outlives the pages it makes.
 class WebRoom final : public QObject, public WebPages {
     Q_OBJECT
   public:
@@ -38,23 +40,31 @@ class WebRoom final : public QObject, public WebPages {
     ~WebRoom() override;
 
     // A page of the room on `parent`, loading nothing yet: heard and kept as every page is,
-    // without the recoveries.
+    // without the recoveries. The first page made so is the live page (the mini player's),
+    // unless makePage has made that already.
     PortalWebView* makeView(QWidget* parent);
 
-    // WebPages: a page with both recoveries, loading the control's address.
+    // WebPages: a page with both recoveries, loading the control's address. The page on the
+    // tab control's first page (直播窗口) is the live page, the mini player's.
     QWidget* makePage(const ControlDefinition& control, QWidget* parent) override;
     void attachKeys(QWidget* window, SkinTabControl* tabs, std::function<void()> openProgramMenu,
                     QString programMenuText) override;
 
     HeardPage& heard() { return heard_; }
     HeardMedia& heardMedia() { return *heardMedia_; }
+    // The live page's mini player: null until the room has made the live page.
+    MiniPlayer* miniPlayer() const { return miniPlayer_.get(); }
 
   public Q_SLOTS:
     // The network is back: every page waiting to be loaded again is loaded now.
     void reloadWaitingPages();
+    // The live page back in the portal, whose window shows again, if it was in the mini
+    // player: before the portal is brought up from outside (a second start of the program).
+    void endMiniPlayer();
 
   private:
     QWebEngineProfile* profile();
+    PortalWebView* addView(QWidget* parent, bool live);
 
     QPointer<QWebEngineProfile> profile_;  // the profile may go first, at the end of the program
     bool profileSettled_ = false;
@@ -65,6 +75,7 @@ class WebRoom final : public QObject, public WebPages {
     std::vector<QPointer<PortalWebView>> views_;  // in the order made: a page's number - 1
     std::unique_ptr<HeardMedia> heardMedia_;
     std::vector<QPointer<PageRecovery>> recoveries_;
+    std::unique_ptr<MiniPlayer> miniPlayer_;  // goes before what it uses (heard_)
 };
 
 }  // namespace quorin

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Screenshots of the portal's menu, a message box, the About window and the exit confirmation,
+# Screenshots of the portal's menu, a message box, the About window, the exit confirmation and
+# the live page in the mini player (without and with its strip, and the portal back after it),
 # from the real program on a virtual display against the site stand-in.
 #   screenshots.sh BUILD_DIR PORT [OUT_DIR]
 # BUILD_DIR is a build whose test site port is PORT (its quorin-tv-testsite talks to it).
@@ -60,3 +61,21 @@ shot exit-window
 xdotool key Escape
 sleep 0.5
 shot portal-after
+
+# Ctrl+Shift+M from the title strip: the live page in the mini player, the pointer away from
+# it; then the pointer on it (its strip); Esc brings the portal back.
+xdotool mousemove --window "$main" 440 10 click 1
+sleep 0.5
+xdotool mousemove 5 5
+xdotool key ctrl+shift+m
+mini=$(window "直播频道 - Quorin网络电视")
+sleep 3  # the picture fills the small window
+shot mini-player
+eval "$(xdotool getwindowgeometry --shell "$mini")"
+xdotool mousemove $(( X + WIDTH / 2 )) $(( Y + HEIGHT / 2 ))
+sleep 0.5
+xdotool mousemove $(( X + WIDTH / 2 + 5 )) $(( Y + HEIGHT / 2 + 5 ))
+shot mini-player-strip
+xdotool key Escape
+sleep 2
+shot portal-after-mini

@@ -8,6 +8,8 @@
 #                  of the notice, title and counters carry no such header, as before
 #   second-start   a second start hands over to the first and exits with 0: one window, the
 #                  first one active again
+#   second-start-mini  a second start while the live page is in the mini player (Ctrl+Shift+M)
+#                  brings the portal back, the mini player gone, the live page not loaded again
 #   stale-socket   a portal killed with SIGKILL leaves its lock and socket; the next start is
 #                  the portal all the same, and a start after that hands over to it
 #   cookie-exit    a lasting cookie and a local storage value set on one run, ended through
@@ -171,6 +173,38 @@ second-start)
     (( windows == 1 )) || fail "$windows portal windows, not one"
     kill -0 "$first" || fail "the first portal ended"
     echo "PASS: handed over; one window, active again"
+    ;;
+second-start-mini)
+    start_site
+    start_portal
+    first=$portal
+    main=$(find_window "$first" "$kTitle" 30) || fail "no portal window within 30 s"
+    wait_request '^GET /LIve.Asp' 30
+    sleep 2  # the page loads; a key now is a person's
+    xdotool windowactivate --sync "$main" 2>/dev/null
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    # A click on the title strip, between the title and the buttons, then the key.
+    xdotool mousemove --sync $(( X + 440 )) $(( Y + 10 )) click 1
+    sleep 0.5
+    xdotool key ctrl+shift+m
+    # The small window is named after the live page (the stand-in's title).
+    mini=$(find_window "$first" "直播频道 - Quorin网络电视" 10) || fail "no mini player within 10 s"
+    xdotool search --all --onlyvisible --pid "$first" --name "^$kTitle\$" | grep -q . &&
+        fail "the portal shows beside the mini player"
+    start_portal
+    second=$portal
+    wait_end "$second" 10
+    (( code == 0 )) || fail "the second start ended with $code, not 0"
+    find_window "$first" "$kTitle" 10 >/dev/null || fail "the portal did not come back"
+    deadline=$(( $(date +%s) + 10 ))
+    while xdotool search --all --onlyvisible --pid "$first" --name "^直播频道" | grep -q .; do
+        (( $(date +%s) < deadline )) || fail "the mini player still shows"
+        sleep 0.05
+    done
+    loads=$(grep -c '^GET /LIve.Asp' "$site_log")
+    (( loads == 1 )) || fail "the live page was asked for $loads times"
+    kill -0 "$first" || fail "the first portal ended"
+    echo "PASS: the second start brought the portal back from the mini player, no reload"
     ;;
 stale-socket)
     start_site

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "platform/web/heard_page.h"
+#include "platform/web/mini_player.h"
 #include "platform/web/portal_web_view.h"
 #include "tests/dialogs/dialogs_testing.h"
 #include "tests/platform/web_testing.h"
@@ -123,7 +124,7 @@ class PortalKeysTest : public PortalTest {
                     return AssertionFailure() << "the page's document has no focus";
                 // After a zoom the engine drops input until the page shows again: Shift alone,
                 // which means nothing to the page or the portal, goes until the page sees it.
-                if (!InputReaches(view)) return AssertionFailure() << "the page takes no keys";
+                if (!KeysReachPage(view)) return AssertionFailure() << "the page takes no keys";
                 break;
             case Place::TabBar:
                 tabs->tabBar()->setFocus(Qt::TabFocusReason);
@@ -145,19 +146,6 @@ class PortalKeysTest : public PortalTest {
             }
         }
         return AssertionSuccess();
-    }
-
-    static bool InputReaches(PortalWebView* view) {
-        Eval(view, U("window.shiftSeen = false; if (!window.shiftWatched) {"
-                     " window.shiftWatched = true; addEventListener('keydown', function (e) {"
-                     " if (e.key === 'Shift') window.shiftSeen = true; }, true); } true"));
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            QTest::keyClick(view->focusProxy(), Qt::Key_Shift);
-            if (WaitUntil([&] { return Eval(view, U("window.shiftSeen")).toBool(); }, 500))
-                return true;
-        }
-        return false;
     }
 
     AssertionResult LoadInSight(const QString& path) {
@@ -352,6 +340,30 @@ const std::vector<KeyCase>& Cases() {
                  return AssertionFailure() << "a second Ctrl+M did not bring the page heard back";
              return AssertionSuccess();
          }},
+        // Ctrl+Shift+M from any page: the live page (the first tab's) alone in the mini
+        // player, the portal hidden; Ctrl+Shift+M from the page there brings both back, on the
+        // tab that was in view.
+        {"Ctrl+Shift+M and back", Qt::Key_M, kCtrl | kShift, 2, &Nothing,
+         [](PortalKeysTest& test, PortalWebView*) -> AssertionResult {
+             MiniPlayer* mini = test.host.webRoom().miniPlayer();
+             if (!mini) return AssertionFailure() << "the room has no mini player";
+             if (!WaitUntil([&] { return mini->isOpen(); }, 5000))
+                 return AssertionFailure() << "no mini player";
+             PortalWebView* live = mini->view();
+             if (live->window() != mini->window())
+                 return AssertionFailure() << "the live page is not in the mini player";
+             if (test.portal->isVisible())
+                 return AssertionFailure() << "the portal shows beside the mini player";
+             if (!QTest::qWaitForWindowActive(mini->window()))
+                 return AssertionFailure() << "the mini player is not active";
+             if (!KeysReachPage(live)) return AssertionFailure() << "the page takes no keys";
+             Press(Qt::Key_M, kCtrl | kShift);
+             if (!WaitUntil([&] { return !mini->isOpen() && test.portal->isVisible(); }, 5000))
+                 return AssertionFailure() << "a second Ctrl+Shift+M did not bring the portal back";
+             if (live->parentWidget() != test.tabs->page(0))
+                 return AssertionFailure() << "the live page is not back on the first tab";
+             return ShowsTab(test, 2);
+         }},
     };
     return cases;
 }
@@ -381,6 +393,28 @@ TEST_F(PortalKeysTest, EachKeyActsFromTheTabBar) {
 
 TEST_F(PortalKeysTest, EachKeyActsFromTheTitleStrip) {
     ExpectEveryKeyActsFrom(*this, Place::TitleStrip);
+}
+
+// The keys the page in the mini player leaves are the portal's: Ctrl+M turns the sound off and
+// on there, and a key that shows another page brings the portal back on it.
+TEST_F(PortalKeysTest, KeysInTheMiniPlayerAreThePortals) {
+    MiniPlayer* mini = host.webRoom().miniPlayer();
+    ASSERT_NE(mini, nullptr);
+    mini->open();
+    ASSERT_TRUE(mini->isOpen());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mini->window()));
+    PortalWebView* live = mini->view();
+    ASSERT_TRUE(KeysReachPage(live));
+    HeardPage& heard = host.webRoom().heard();
+    for (bool off : {true, false}) {
+        Press(Qt::Key_M, kCtrl);
+        EXPECT_TRUE(WaitUntil([&] { return heard.soundOff() == off; }, 5000)) << off;
+        EXPECT_TRUE(mini->isOpen());
+    }
+    Press(Qt::Key_2, kCtrl);
+    EXPECT_TRUE(WaitUntil([&] { return !mini->isOpen() && portal->isVisible(); }, 5000));
+    EXPECT_EQ(live->parentWidget(), tabs->page(0));
+    EXPECT_TRUE(ShowsTab(*this, 1));
 }
 
 // Tab from the tab bar goes into the page in view, as in a browser, and Tab past the page's

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "tests/platform/side_process.h"
 #if QUORIN_TEST_ENGINE_AS_PROGRAM
@@ -41,6 +42,12 @@ int main(int argc, char** argv) {
     quorin::testing::SideProcess display;
     if (!quorin::testing::UseOwnDisplay(display)) return 1;
 #if QUORIN_TEST_PRIVATE_SESSION
+    // A Wayland compositor's socket is named within the runtime folder replaced here: it is
+    // kept by its full path, which libwayland takes as well.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* runtimeBefore = std::getenv("XDG_RUNTIME_DIR");
+    if (wayland && *wayland && *wayland != '/' && runtimeBefore)
+        setenv("WAYLAND_DISPLAY", (std::string(runtimeBefore) + '/' + wayland).c_str(), 1);
     setenv("HOME", home.path().toLocal8Bit().constData(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
 #endif

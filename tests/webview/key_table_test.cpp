@@ -64,6 +64,9 @@ TEST(PageKeysTest, EachKeyHasItsCommand) {
         {"Alt+Right", Qt::Key_Right, kAlt, {A::Forward}, {A::Forward}},
         {"F11", Qt::Key_F11, kNone, {A::FullScreen}, {A::FullScreen}},
         {"Ctrl+M", Qt::Key_M, kCtrl, {A::ToggleSound}, {A::ToggleSound}},
+        {"Ctrl+Shift+M", Qt::Key_M, kCtrl | kShift, {A::MiniPlayer}, {A::MiniPlayer}},
+        {"Shift+M", Qt::Key_M, kShift, {}, {}},
+        {"Ctrl+Alt+M", Qt::Key_M, kCtrl | kAlt, {}, {}},
         // In a page the engine opens the page's own menu for these.
         {"Menu", Qt::Key_Menu, kNone, {}, {A::ProgramMenu}},
         {"Shift+F10", Qt::Key_F10, kShift, {}, {A::ProgramMenu}},
@@ -81,7 +84,6 @@ TEST(PageKeysTest, EachKeyHasItsCommand) {
         {"F10", Qt::Key_F10, kNone, {}, {}},
         {"Ctrl+Menu", Qt::Key_Menu, kCtrl, {}, {}},
         {"M", Qt::Key_M, kNone, {}, {}},
-        {"Ctrl+Shift+M", Qt::Key_M, kCtrl | kShift, {}, {}},
         {"Ctrl+A", Qt::Key_A, kCtrl, {}, {}},
     };
     for (const Case& c : cases) {
@@ -95,6 +97,7 @@ TEST(PageKeysTest, MenuEntriesShowTheFirstKey) {
     EXPECT_EQ(ShownKey(A::Reload), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(ShownKey(A::Back), QKeySequence(Qt::ALT | Qt::Key_Left));
     EXPECT_EQ(ShownKey(A::Forward), QKeySequence(Qt::ALT | Qt::Key_Right));
+    EXPECT_EQ(ShownKey(A::MiniPlayer), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
     EXPECT_EQ(ShownKey(A::None), QKeySequence());
 }
 

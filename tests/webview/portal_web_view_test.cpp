@@ -853,10 +853,14 @@ TEST_F(PortalWebViewTest, MovesWithinTheSiteStayInTheView) {
 constexpr char kFramedPage[] =
     "<!doctype html><script>parent.postMessage('framed from ' + location.host, '*');</script>";
 
-// A page of the site with a frame on %1 that writes what it says in data-framed.
+// A page of the site with a frame on %1 that writes what it says in data-framed (the portal's
+// own scripts in the frame post messages of their own, which it leaves alone).
 constexpr char kFramingPage[] = R"html(<!doctype html>
 <body data-marker="framing"><script>
-addEventListener('message', function (e) { document.body.dataset.framed = e.data; });
+addEventListener('message', function (e) {
+    if (typeof e.data === 'string' && e.data.indexOf('framed from ') === 0)
+        document.body.dataset.framed = e.data;
+});
 </script><iframe src="%1"></iframe></body>)html";
 
 // Frames are free to go anywhere on the web (the site's adverts live in them): a frame of

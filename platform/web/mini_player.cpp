@@ -1,0 +1,552 @@
+// SPDX-License-Identifier: MIT
+#include "platform/web/mini_player.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QCloseEvent>
+#include <QEnterEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWindow>
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "platform/qt/controls/controls.h"
+#include "platform/web/heard_page.h"
+#include "platform/web/key_table.h"
+#include "platform/web/page_script.h"
+#include "platform/web/portal_web_view.h"
+
+namespace quorin {
+namespace {
+
+// The border: the skin's window frame outside (BORDER in tools/assets/make_assets.py) and
+// the title strip's light blue inside (TITLE_UPPER), one pixel each.
+constexpr int kBorder = 2;
+const QColor kFrameOuter(14, 36, 78);
+const QColor kFrameInner(56, 106, 178);
+// How close to the window's edge a press resizes instead of moving: the border alone is too
+// thin to find with the pointer.
+constexpr int kGrip = 6;
+constexpr int kStripHeight = 24;
+
+// The strip in the title strip's colours (TITLE_UPPER to TITLE_LOWER, the glyphs' colour, the
+// hover box and the close button's red of the skin), a little translucent over the picture.
+constexpr char kStripStyle[] = R"css(
+QFrame#miniPlayerStrip {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
+        stop:0 rgba(56, 106, 178, 230), stop:1 rgba(20, 56, 116, 230));
+    border-bottom: 1px solid rgb(10, 30, 68);
+}
+QToolButton {
+    color: rgb(222, 234, 250); background: transparent; border: 1px solid transparent;
+    border-radius: 3px; padding: 0px 6px; font-size: 12px;
+}
+QToolButton:hover {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
+        stop:0 rgb(96, 152, 226), stop:1 rgb(50, 104, 186));
+    border-color: rgb(140, 190, 248); color: rgb(255, 255, 255);
+}
+QToolButton:checked { color: rgb(255, 178, 52); }
+QToolButton#miniPlayerClose { font-size: 15px; padding: 0px 5px; }
+QToolButton#miniPlayerClose:hover {
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
+        stop:0 rgb(212, 70, 58), stop:1 rgb(164, 30, 26));
+    border-color: rgb(104, 16, 18);
+}
+)css";
+
+// The picture's script, in every frame, in the portal's own world, with a secret of its own.
+QWebEngineScript MiniPictureScript() {
+    return PageScript(
+        QStringLiteral("quorin-mini-picture"),
+        ScriptText(u"mini_picture.js")
+            .replace(QStringLiteral("@QUORIN_PICTURE_SECRET@"), ScriptSecret()),
+        {QWebEngineScript::DocumentCreation, QWebEngineScript::ApplicationWorld, true});
+}
+
+Qt::Edges EdgesAt(QPoint point, QSize size) {
+    Qt::Edges edges;
+    if (point.x() < kGrip) edges |= Qt::LeftEdge;
+    if (point.x() >= size.width() - kGrip) edges |= Qt::RightEdge;
+    if (point.y() < kGrip) edges |= Qt::TopEdge;
+    if (point.y() >= size.height() - kGrip) edges |= Qt::BottomEdge;
+    return edges;
+}
+
+Qt::CursorShape CursorFor(Qt::Edges edges) {
+    const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge;
+    const bool top = edges & Qt::TopEdge, bottom = edges & Qt::BottomEdge;
+    if ((left && top) || (right && bottom)) return Qt::SizeFDiagCursor;
+    if ((right && top) || (left && bottom)) return Qt::SizeBDiagCursor;
+    if (left || right) return Qt::SizeHorCursor;
+    return Qt::SizeVerCursor;
+}
+
+QRect AvailableAround(const QWidget* widget) {
+    QScreen* screen = widget->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(QPoint(0, 0), kMiniPlayerSize * 4);
+}
+
+}  // namespace
+
+QSize FitMiniPlayerSize(QSize requested, QSize available) {
+    const int halfHeight = available.height() / 2;
+    const int largest =
+        std::max(kMiniPlayerMinimum.width(), std::min(available.width() / 2, halfHeight * 16 / 9));
+    int width = std::max(requested.width(), 0);
+    if (requested.height() > 0) width = std::max(width, (requested.height() * 16 + 4) / 9);
+    if (width == 0) width = kMiniPlayerSize.width();
+    width = std::clamp(width, kMiniPlayerMinimum.width(), largest);
+    return {width, (width * 9 + 8) / 16};
+}
+
+QRect ResizeMiniPlayer(QRect start, Qt::Edges edges, QPoint delta, QSize available) {
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    const int width = start.width() + ((edges & Qt::RightEdge)  ? delta.x()
+                                       : (edges & Qt::LeftEdge) ? -delta.x()
+                                                                : 0);
+    const int height = start.height() + ((edges & Qt::BottomEdge) ? delta.y()
+                                         : (edges & Qt::TopEdge)  ? -delta.y()
+                                                                  : 0);
+    // Dragged past the opposite side: the smallest (a side of 0 would not be asked for).
+    const QSize size = FitMiniPlayerSize(
+        QSize(horizontal ? std::max(width, 1) : 0, vertical ? std::max(height, 1) : 0), available);
+    const int x = (edges & Qt::LeftEdge) ? start.x() + start.width() - size.width() : start.x();
+    const int y = (edges & Qt::TopEdge) ? start.y() + start.height() - size.height() : start.y();
+    return {QPoint(x, y), size};
+}
+
+QRect DefaultMiniPlayerGeometry(QRect available) {
+    const QSize size = FitMiniPlayerSize(kMiniPlayerSize, available.size());
+    return {available.x() + available.width() - kMiniPlayerInset - size.width(),
+            available.y() + available.height() - kMiniPlayerInset - size.height(), size.width(),
+            size.height()};
+}
+
+// The small window: the view inside a thin border, the strip over its top while the pointer
+// is on the window. The picture is worked with the pointer here (move, resize, double-click);
+// every other event goes to the page.
+class MiniPlayerWindow final : public QWidget {
+  public:
+    struct Actions {
+        std::function<void()> back;
+        std::function<void(bool)> setOnTop;
+        std::function<void()> toggleSound;
+    };
+
+    MiniPlayerWindow(const MiniPlayerTexts& texts, Actions actions, QWidget* keysTo)
+        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+          actions_(std::move(actions)),
+          keysTo_(keysTo) {
+        setObjectName(QStringLiteral("miniPlayer"));
+        QPalette black = palette();
+        black.setColor(QPalette::Window, Qt::black);
+        setPalette(black);
+        setAutoFillBackground(true);
+        setMinimumSize(kMiniPlayerMinimum);
+
+        strip_ = new QFrame(this);
+        strip_->setObjectName(QStringLiteral("miniPlayerStrip"));
+        strip_->setStyleSheet(QString::fromUtf8(kStripStyle));
+        QFont font = strip_->font();
+        font.setFamilies(QStringList{font.family()} + CjkFallbackFaces());
+        strip_->setFont(font);
+        strip_->installEventFilter(this);
+        strip_->setMouseTracking(true);  // its top edge resizes too, and says so on hover
+        auto* row = new QHBoxLayout(strip_);
+        row->setContentsMargins(4, 1, 2, 1);
+        row->setSpacing(2);
+        const auto button = [&](const char* name, const QString& text, const QString& tip) {
+            auto* b = new QToolButton(strip_);
+            b->setObjectName(QLatin1String(name));
+            b->setText(text);
+            b->setToolTip(tip);
+            b->setAccessibleName(tip);
+            b->setFocusPolicy(Qt::NoFocus);  // the keys stay in the page
+            b->setCursor(Qt::PointingHandCursor);
+            b->setAutoRaise(true);
+            return b;
+        };
+        QToolButton* back = button("miniPlayerBack", texts.back, texts.backTip);
+        onTop_ = button("miniPlayerOnTop", texts.onTop, texts.onTopTip);
+        onTop_->setCheckable(true);
+        onTop_->setVisible(MiniPlayer::OnTopOffered());
+        mute_ = button("miniPlayerMute", texts.mute, texts.muteTip);
+        mute_->setCheckable(true);
+        QToolButton* close = button("miniPlayerClose", texts.close, texts.closeTip);
+        row->addWidget(back);
+        row->addStretch(1);
+        row->addWidget(onTop_);
+        row->addWidget(mute_);
+        row->addWidget(close);
+        // Queued: the view leaves this window, which goes, once the click is over.
+        const auto later = [this](const std::function<void()>& act) {
+            QMetaObject::invokeMethod(this, act, Qt::QueuedConnection);
+        };
+        connect(back, &QToolButton::clicked, this, [this, later] { later(actions_.back); });
+        connect(close, &QToolButton::clicked, this, [this, later] { later(actions_.back); });
+        connect(onTop_, &QToolButton::clicked, this, [this](bool on) { actions_.setOnTop(on); });
+        connect(mute_, &QToolButton::clicked, this, [this] { actions_.toggleSound(); });
+        strip_->hide();
+
+        // Esc goes back before the page sees it, as it leaves full screen.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WindowShortcut);
+        connect(escape, &QShortcut::activated, this, [this, later] { later(actions_.back); });
+    }
+
+    void setView(PortalWebView* view) {
+        view_ = view;
+        view->setParent(this);
+        view->stackUnder(strip_);
+        watch(view);
+        placeView();
+    }
+
+    // The view leaves (back to its home): no longer watched here.
+    void releaseView() {
+        if (!view_) return;
+        view_->removeEventFilter(this);
+        for (QWidget* child : view_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            child->removeEventFilter(this);
+        if (cursorSetOn_ && cursorSetOn_ != strip_) cursorSetOn_->unsetCursor();
+        cursorSetOn_ = nullptr;
+        view_ = nullptr;
+    }
+
+    // The view fills the window inside the border; it may have come back from full screen.
+    void placeView() {
+        if (view_ && view_->parentWidget() == this)
+            view_->setGeometry(rect().adjusted(kBorder, kBorder, -kBorder, -kBorder));
+        strip_->setGeometry(kBorder, kBorder, width() - 2 * kBorder, kStripHeight);
+        strip_->raise();
+    }
+
+    void showOnTop(bool on) { onTop_->setChecked(on); }
+    void showSoundOff(bool off) { mute_->setChecked(off); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(kFrameOuter);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        painter.setPen(kFrameInner);
+        painter.drawRect(rect().adjusted(1, 1, -2, -2));
+    }
+
+    // Every size is made 16:9 within the limits, whoever asked for it.
+    void resizeEvent(QResizeEvent*) override {
+        placeView();
+        const QSize fitted = FitMiniPlayerSize(size(), AvailableAround(this).size());
+        if (fitted != size())
+            QMetaObject::invokeMethod(
+                this, [this] { resize(FitMiniPlayerSize(size(), AvailableAround(this).size())); },
+                Qt::QueuedConnection);
+    }
+
+    void enterEvent(QEnterEvent*) override { showStrip(true); }
+    void leaveEvent(QEvent*) override {
+        if (gesture_ == Gesture::None) showStrip(false);
+    }
+
+    // The keys the page leaves: Esc (when the shortcut did not take it) and Ctrl+Shift+M go
+    // back, the rest to the portal's window, as from full screen.
+    void keyPressEvent(QKeyEvent* event) override {
+        const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+        if (escape || PageKeyFor(event->key(), event->modifiers(), KeyPlace::InPage).action ==
+                          PageKeyAction::MiniPlayer)
+            QMetaObject::invokeMethod(this, actions_.back, Qt::QueuedConnection);
+        else if (keysTo_)
+            QCoreApplication::sendEvent(keysTo_, event);
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+    // A close from the desktop (a window menu, Alt+F4) goes back to the portal; the view
+    // inside must not go with the window.
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        QMetaObject::invokeMethod(this, actions_.back, Qt::QueuedConnection);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded && watched == view_) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType()) child->installEventFilter(this);
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != this) return false;
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+                return pointer(widget, static_cast<QMouseEvent*>(event));
+            default:
+                return false;
+        }
+    }
+
+  private:
+    enum class Gesture { None, Pressed, Moving, Resizing };
+
+    void watch(QWidget* view) {
+        view->installEventFilter(this);
+        for (QWidget* child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            child->installEventFilter(this);
+    }
+
+    void showStrip(bool shown) {
+        if (strip_->isVisible() == shown) return;
+        strip_->setVisible(shown);
+        if (shown) strip_->raise();
+    }
+
+    // The left button works the window; the others go to the page (its menu).
+    bool pointer(QWidget* widget, QMouseEvent* event) {
+        const QPoint global = event->globalPosition().toPoint();
+        const QPoint inWindow = mapFromGlobal(global);
+        switch (event->type()) {
+            case QEvent::MouseMove:
+                if (gesture_ == Gesture::None) {
+                    showStrip(true);
+                    // Near the edges the pointer says it resizes, and the page does not see it.
+                    const Qt::Edges edges = EdgesAt(inWindow, size());
+                    if (edges) {
+                        widget->setCursor(CursorFor(edges));
+                        cursorSetOn_ = widget;
+                        return true;
+                    }
+                    if (cursorSetOn_ == widget) widget->unsetCursor();
+                    cursorSetOn_ = nullptr;
+                    return false;
+                }
+                if (!(event->buttons() & Qt::LeftButton)) {
+                    gesture_ = Gesture::None;
+                    return false;
+                }
+                if (gesture_ == Gesture::Resizing) {
+                    setGeometry(ResizeMiniPlayer(pressGeometry_, edges_, global - pressGlobal_,
+                                                 AvailableAround(this).size()));
+                } else if (gesture_ == Gesture::Pressed &&
+                           (global - pressGlobal_).manhattanLength() >=
+                               QApplication::startDragDistance()) {
+                    // The desktop moves the window where it can (X11 with a window manager,
+                    // Wayland); elsewhere the window follows the pointer.
+                    if (windowHandle() && windowHandle()->startSystemMove())
+                        gesture_ = Gesture::None;
+                    else
+                        gesture_ = Gesture::Moving;
+                }
+                if (gesture_ == Gesture::Moving)
+                    move(pressGeometry_.topLeft() + (global - pressGlobal_));
+                return true;
+            case QEvent::MouseButtonPress:
+                if (event->button() != Qt::LeftButton) return false;
+                pressGlobal_ = global;
+                pressGeometry_ = geometry();
+                edges_ = EdgesAt(inWindow, size());
+                gesture_ = edges_ ? Gesture::Resizing : Gesture::Pressed;
+                return true;
+            case QEvent::MouseButtonRelease:
+                if (event->button() != Qt::LeftButton) return false;
+                gesture_ = Gesture::None;
+                return true;
+            case QEvent::MouseButtonDblClick:
+                if (event->button() != Qt::LeftButton) return false;
+                gesture_ = Gesture::None;
+                QMetaObject::invokeMethod(this, actions_.back, Qt::QueuedConnection);
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    Actions actions_;
+    QPointer<QWidget> keysTo_;
+    QPointer<PortalWebView> view_;
+    QFrame* strip_ = nullptr;
+    QToolButton* onTop_ = nullptr;
+    QToolButton* mute_ = nullptr;
+    Gesture gesture_ = Gesture::None;
+    QPoint pressGlobal_;
+    QRect pressGeometry_;
+    Qt::Edges edges_;
+    QPointer<QWidget> cursorSetOn_;  // the widget showing a resize cursor
+};
+
+MiniPlayer::MiniPlayer(PortalWebView* view, HeardPage& heard, MiniPlayerTexts texts,
+                       QObject* parent)
+    : QObject(parent), view_(view), heard_(heard), texts_(std::move(texts)) {
+    view->page()->scripts().insert(MiniPictureScript());
+    view->setMiniPlayerEntry(texts_.entry, [this] { toggle(); }, [this] { return isOpen(); });
+    // A page loaded anew while here (a reload, a crash) shows only its picture too.
+    connect(view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok && isOpen()) runPicture(QStringLiteral("enter"));
+    });
+    // The page's own full screen fills the screen from here; the small window waits meanwhile
+    // (kept on top, it would stand over the full screen).
+    connect(view, &PortalWebView::fullScreenChanged, this, [this](bool fullScreen) {
+        if (!window_) return;
+        if (fullScreen) {
+            window_->hide();
+            return;
+        }
+        window_->placeView();
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        if (view_) view_->setFocus();
+    });
+    connect(&heard, &HeardPage::soundOffChanged, this, [this](bool off) {
+        if (window_) window_->showSoundOff(off);
+    });
+    // Gone while here (the program's end tears the pages down): the window goes too, and
+    // nothing is shown again.
+    connect(view, &QObject::destroyed, this, [this] {
+        if (window_) window_->deleteLater();
+        window_ = nullptr;
+    });
+}
+
+MiniPlayer::~MiniPlayer() {
+    if (view_) view_->setMiniPlayerEntry({}, {}, {});
+    delete window_.data();  // with the view in it, when it is there
+}
+
+PortalWebView* MiniPlayer::view() const {
+    return view_;
+}
+
+bool MiniPlayer::isOpen() const {
+    return window_ != nullptr;
+}
+
+QWidget* MiniPlayer::window() const {
+    return window_;
+}
+
+bool MiniPlayer::OnTopOffered() {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void MiniPlayer::toggle() {
+    if (isOpen())
+        close();
+    else
+        open();
+}
+
+bool MiniPlayer::placeFits(const QRect& place) const {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&](QScreen* screen) {
+        return screen->availableGeometry().intersected(place).size().width() >=
+                   kMiniPlayerMinimum.width() / 2 &&
+               screen->availableGeometry().intersected(place).size().height() >=
+                   kMiniPlayerMinimum.height() / 2;
+    });
+}
+
+void MiniPlayer::open() {
+    if (window_ || !view_) return;
+    if (view_->fullScreenWindow()) view_->exitFullScreen();
+    QWidget* home = view_->window();
+    portal_ = home != view_ ? home : nullptr;
+    if (portal_) portalGeometry_ = portal_->geometry();
+    home_.keep(view_);
+
+    auto* window =
+        new MiniPlayerWindow(texts_,
+                             {.back = [this] { close(); },
+                              .setOnTop = [this](bool on) { setOnTop(on); },
+                              .toggleSound = [this] { heard_.setSoundOff(!heard_.soundOff()); }},
+                             portal_);
+    window_ = window;
+    window->setWindowTitle(view_->title());
+    connect(view_, &QWebEngineView::titleChanged, window, &QWidget::setWindowTitle);
+    window->setGeometry(
+        place_ && placeFits(*place_) ? *place_ : DefaultMiniPlayerGeometry(AvailableAround(home)));
+    window->setView(view_);
+    view_->show();
+    window->showSoundOff(heard_.soundOff());
+    setOnTop(OnTopOffered());
+    window->show();
+    window->raise();
+    window->activateWindow();
+    view_->setFocus();
+    if (portal_) portal_->hide();
+    runPicture(QStringLiteral("enter"));
+    Q_EMIT openChanged(true);
+}
+
+void MiniPlayer::close() {
+    if (!window_) return;
+    MiniPlayerWindow* window = window_;
+    window_ = nullptr;  // the way back from full screen below shows it no more
+    QWidget* fullScreen = view_ ? view_->fullScreenWindow() : nullptr;
+    const bool active = window->isActiveWindow() || (fullScreen && fullScreen->isActiveWindow());
+    // From the page's full screen: back into the small window first, then home.
+    if (fullScreen) view_->exitFullScreen();
+    place_ = window->geometry();
+    if (view_) {
+        runPicture(QStringLiteral("leave"));
+        window->releaseView();
+        home_.bringBack(view_);
+    }
+    if (portal_) {
+        portal_->show();
+        if (portal_->geometry().topLeft() != portalGeometry_.topLeft())
+            portal_->move(portalGeometry_.topLeft());
+        portal_->raise();
+        if (active) {
+            portal_->activateWindow();
+            if (view_ && view_->isVisible())
+                view_->setFocus();
+            else
+                portal_->setFocus();
+        }
+    }
+    window->hide();
+    window->deleteLater();
+    Q_EMIT openChanged(false);
+}
+
+void MiniPlayer::setOnTop(bool on) {
+    if (!window_) return;
+    on = on && OnTopOffered();
+    window_->showOnTop(on);
+    Qt::WindowFlags flags = window_->windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == on) return;
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    // Told to the window system as it is, without hiding the window (setWindowFlags would).
+    if (QWindow* handle = window_->windowHandle()) {
+        window_->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        window_->setWindowFlags(flags);
+    }
+}
+
+void MiniPlayer::runPicture(const QString& call) {
+    if (!view_) return;
+    view_->page()->runJavaScript(
+        QStringLiteral("window.quorinMiniPicture && window.quorinMiniPicture.%1()").arg(call),
+        QWebEngineScript::ApplicationWorld);
+}
+
+}  // namespace quorin
