@@ -189,9 +189,11 @@ class PortalWebViewTest : public ::testing::Test {
         return Eval(target, Js("document.body.dataset.marker")).toString();
     }
 
-    // A real mouse click (a user gesture for the page) on the middle of the element.
+    // A real mouse click (a user gesture for the page) on the middle of the element, once the
+    // page takes the pointer (PointerReaches).
     static ::testing::AssertionResult Click(PortalWebView* target, const char* selector,
                                             Qt::MouseButton button = Qt::LeftButton) {
+        if (::testing::AssertionResult ready = PointerReaches(target); !ready) return ready;
         const QVariantList centre =
             Eval(target,
                  Js("(function () { var r = document.querySelector('%1').getBoundingClientRect();"
@@ -208,9 +210,9 @@ class PortalWebViewTest : public ::testing::Test {
         return ::testing::AssertionSuccess();
     }
 
-    // A click as Click, once the page takes the pointer: just after a load the engine may not
-    // pass input to the new page yet, and a click then is lost (seen under load).
-    static ::testing::AssertionResult ClickWhenReady(PortalWebView* target, const char* selector) {
+    // Whether the page takes the pointer: just after a load the engine may not pass input to
+    // the new page yet, and a click then is lost (seen under load, twice).
+    static ::testing::AssertionResult PointerReaches(PortalWebView* target) {
         if (!Eval(target, Js("window.pointerSeen = false; addEventListener('mousemove',"
                              " function () { window.pointerSeen = true; }); true"))
                  .toBool())
@@ -222,7 +224,7 @@ class PortalWebViewTest : public ::testing::Test {
             return Eval(target, Js("window.pointerSeen")).toBool();
         });
         if (!seen) return ::testing::AssertionFailure() << "the page never saw the pointer move";
-        return Click(target, selector);
+        return ::testing::AssertionSuccess();
     }
 
     site::SiteServer site;
@@ -792,7 +794,7 @@ TEST_F(PortalWebViewTest, ClickToAnotherSiteGoesToTheBrowser) {
         // The hand-off before this one is far enough back (HandOffGate).
         QTest::qWait(static_cast<int>(HandOffGate::kBetween.count()));
         desktop.opened.clear();
-        ASSERT_TRUE(ClickWhenReady(view, element));
+        ASSERT_TRUE(Click(view, element));
         ASSERT_TRUE(WaitUntil([&] { return !desktop.opened.isEmpty(); }, 10000));
         EXPECT_EQ(desktop.opened, QList<QUrl>{away});
         EXPECT_EQ(view->url(), Url("/leaving.htm"));
@@ -816,7 +818,7 @@ TEST_F(PortalWebViewTest, MovesWithinTheSiteStayInTheView) {
         std::function<void(PortalWebView*)> go;
     };
     const Case cases[] = {
-        {"a click", [](PortalWebView* v) { ASSERT_TRUE(ClickWhenReady(v, "#within")); }},
+        {"a click", [](PortalWebView* v) { ASSERT_TRUE(Click(v, "#within")); }},
         {"location.href", script("location.href = document.getElementById('within').href")},
         {"a meta refresh", script("location.href = '/refresh-within.htm'")},
         {"a server redirect", script("location.href = '/to-within'")},
