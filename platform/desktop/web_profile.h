@@ -53,9 +53,6 @@ class WebProfile final : public QObject {
     // False when the folders could not be written and the profile is off the record.
     bool kept() const { return kept_; }
 
-    // A cookie changed since the engine last wrote them.
-    bool hasUnwrittenCookies() const;
-
     // Writes the profile out before the program ends (the engine writes cookies only every
     // 30 s or so and a site's local storage a few seconds after it changes, and has no call to
     // do it now): every view of the profile is deleted with its page, then the profile itself,
@@ -66,6 +63,8 @@ class WebProfile final : public QObject {
     void writeOut(std::chrono::steady_clock::time_point deadline);
 
   private:
+    // A cookie changed since the engine last wrote them.
+    bool hasUnwrittenCookies() const;
     QString cookieDatabase() const;
 
     QPointer<QWebEngineProfile> profile_;

@@ -120,20 +120,16 @@
             set(document.body, 'overflow-y', 'hidden');
         }
         // Whatever would hold a fixed element inside an ancestor, clip it or stack it below.
+        var neutral = {
+            'transform': 'none', 'filter': 'none', 'perspective': 'none', 'contain': 'none',
+            'will-change': 'auto', 'backdrop-filter': 'none', 'clip-path': 'none',
+            '-webkit-mask-image': 'none', 'opacity': '1', 'z-index': 'auto',
+            'isolation': 'auto', 'mix-blend-mode': 'normal', 'content-visibility': 'visible'
+        };
         for (var a = element.parentElement; a && a !== root; a = a.parentElement) {
-            setIfOther(a, 'transform', 'none');
-            setIfOther(a, 'filter', 'none');
-            setIfOther(a, 'perspective', 'none');
-            setIfOther(a, 'contain', 'none');
-            setIfOther(a, 'will-change', 'auto');
-            setIfOther(a, 'backdrop-filter', 'none');
-            setIfOther(a, 'clip-path', 'none');
-            setIfOther(a, '-webkit-mask-image', 'none');
-            setIfOther(a, 'opacity', '1');
-            setIfOther(a, 'z-index', 'auto');
-            setIfOther(a, 'isolation', 'auto');
-            setIfOther(a, 'mix-blend-mode', 'normal');
-            setIfOther(a, 'content-visibility', 'visible');
+            Object.keys(neutral).forEach(function (property) {
+                setIfOther(a, property, neutral[property]);
+            });
         }
         var own = {
             'display': 'block', 'visibility': 'visible', 'opacity': '1',
