@@ -12,6 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/require.sh"
 require xvfb-run xvfb xauth xauth
 source "$root/scripts/virtual-display.sh"
+# A sanitized test runs a few times slower: its stacks are printed (tests/platform/test_main.cpp)
+# only after 250 s, still within ctest's 300.
+export QUORIN_TEST_HUNG_AFTER=${QUORIN_TEST_HUNG_AFTER:-250}
 
 lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels) [engine]
     local name=$1 sanitize=$2 port=$3 left_out=$4 engine=${5:-}
