@@ -10,6 +10,11 @@
 #                     page, which is then the one in view
 #   zoom-not-kept     a page zoomed in with Ctrl++ is at 100 % again at the next start (same
 #                     home); the page reports its width in CSS pixels to the site
+#   mini-player       Ctrl+Shift+M puts the live channel in the mini player (384 x 216 at the
+#                     screen's bottom right, the portal hidden), Esc brings it back; again with
+#                     Ctrl+Shift+M both ways. The same document plays on throughout (a value
+#                     kept in it, decoded frames growing, the live page requested once) and
+#                     the portal comes back where it was.
 set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
@@ -91,6 +96,49 @@ last_width_is() {
     return 1
 }
 
+# The mini player's window is titled after the live page, whose title the stand-in begins with
+# 直播频道; its geometry goes to `mini_geometry` ("WxH+X+Y").
+geometry_of() {
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    echo "${WIDTH}x${HEIGHT}+$X+$Y"
+}
+# Waits up to 10 s until the mini player shows and the portal does not, or ($1 = back) the
+# other way round.
+wait_shown() {
+    local deadline=$(( $(date +%s) + 10 )) mini portal_shown
+    while (( $(date +%s) < deadline )); do
+        mini=$(xdotool search --all --onlyvisible --pid "$portal" --name "^直播频道 - " 2>/dev/null | head -n 1)
+        portal_shown=$(xdotool search --all --onlyvisible --pid "$portal" --name "^$QUORIN_PRODUCT_TITLE\$" 2>/dev/null | head -n 1)
+        if [[ ${1:-} == back ]]; then
+            [[ -z $mini && -n $portal_shown ]] && return 0
+        elif [[ -n $mini && -z $portal_shown ]]; then
+            mini_geometry=$(geometry_of "$mini")
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+# The live video's state (decoded, paused, mark), asked over the engine's DevTools port.
+video_state() {
+    local line
+    line=$(/usr/bin/python3 "$(dirname "$0")/live_video.py" "$debug_port" state) || fail "live video: $line"
+    eval "$line"
+}
+# Fails unless the live video, still the same document, decodes new frames within 5 s.
+plays_on() {
+    video_state
+    local before=$decoded deadline=$(( $(date +%s) + 5 ))
+    [[ $mark == kept ]] || fail "$1: the live page is another document (mark '$mark')"
+    until (( decoded > before )) && [[ $paused == false ]]; do
+        (( $(date +%s) < deadline )) || fail "$1: the channel does not play (decoded $decoded, paused $paused)"
+        sleep 0.2
+        video_state
+    done
+    echo "$1: playing, $decoded frames decoded"
+}
+
 case $case_name in
 reload-and-pages)
     start_portal 0 0
@@ -139,6 +187,43 @@ zoom-not-kept)
     xdotool key ctrl+plus
     last_width_is "$from" "$full" less || fail "Ctrl++ at the next start reached no page"
     echo "next start: $shown CSS pixels wide once shown, $(widths "$from" | tail -n 1) after Ctrl++"
+    ;;
+mini-player)
+    debug_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    export QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:$debug_port
+    start_portal 0 0
+    portal_geometry=$(geometry_of "$main")
+    deadline=$(( $(date +%s) + 30 ))
+    until line=$(/usr/bin/python3 "$(dirname "$0")/live_video.py" "$debug_port" mark kept 2>&1); do
+        (( $(date +%s) < deadline )) || fail "the live page was not reachable over DevTools: $line"
+        sleep 0.5
+    done
+    plays_on "in the portal"
+
+    click_title_strip
+    xdotool key ctrl+shift+m
+    wait_shown || fail "Ctrl+Shift+M: no mini player in place of the portal within 10 s"
+    read -r screen_width screen_height < <(xdotool getdisplaygeometry)
+    expected="384x216+$(( screen_width - 16 - 384 ))+$(( screen_height - 16 - 216 ))"
+    [[ $mini_geometry == "$expected" ]] || fail "the mini player is at $mini_geometry, not $expected"
+    plays_on "in the mini player"
+    # The keys go where the pointer is (no window manager here): over the picture.
+    xdotool mousemove --sync $(( screen_width - 16 - 192 )) $(( screen_height - 16 - 108 ))
+    xdotool key Escape
+    wait_shown back || fail "Esc: the portal did not come back in place of the mini player"
+    [[ $(geometry_of "$main") == "$portal_geometry" ]] ||
+        fail "the portal came back at $(geometry_of "$main"), not $portal_geometry"
+    plays_on "back in the portal"
+
+    click_title_strip
+    xdotool key ctrl+shift+m
+    wait_shown || fail "Ctrl+Shift+M again: no mini player within 10 s"
+    [[ $mini_geometry == "$expected" ]] || fail "the mini player came back at $mini_geometry, not $expected"
+    xdotool mousemove --sync $(( screen_width - 16 - 192 )) $(( screen_height - 16 - 108 ))
+    xdotool key ctrl+shift+m
+    wait_shown back || fail "Ctrl+Shift+M in the mini player: the portal did not come back"
+    plays_on "back in the portal again"
+    (( $(requests "$live") == 1 )) || fail "the live page was requested $(requests "$live") times, not once"
     ;;
 *)
     fail "unknown case '$case_name'"
