@@ -3,28 +3,45 @@
 
 // A process the tests run beside them (an X server, a session bus): it prints where it can be
 // reached on one line of its standard output once it is ready, and it ends with the tests
-// however they end.
+// however they end. Asked to end, it is asked again every 200 ms, and killed after kEndWithin:
+// Xvfb can miss a SIGTERM that comes just before it waits for its clients, and then waits up to
+// its screen saver's 600 s (seen: a test program ending after its tests had passed, waiting for
+// its X server until ctest's timeout).
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorin::testing {
 
 class SideProcess {
   public:
+    static constexpr std::chrono::seconds kEndWithin{5};
+
     SideProcess() = default;
     SideProcess(const SideProcess&) = delete;
     SideProcess& operator=(const SideProcess&) = delete;
     ~SideProcess() {
         if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        const auto deadline = std::chrono::steady_clock::now() + kEndWithin;
+        for (int step = 0; waitpid(pid_, nullptr, WNOHANG) == 0; ++step) {
+            if (step % 10 == 0) kill(pid_, SIGTERM);
+            if (std::chrono::steady_clock::now() > deadline) {
+                std::fprintf(stderr, "tests: %s did not end within %lld s of SIGTERM: killed\n",
+                             name_.c_str(), static_cast<long long>(kEndWithin.count()));
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
 
     // Starts argv and returns the first line it prints, empty when it could not start.
@@ -32,6 +49,7 @@ class SideProcess {
         std::vector<char*> argv;
         for (const char* word : command) argv.push_back(const_cast<char*>(word));
         argv.push_back(nullptr);
+        name_ = argv[0] ? argv[0] : "";
         int out[2];
         if (pipe(out) != 0) return {};
         pid_ = fork();
@@ -53,6 +71,7 @@ class SideProcess {
 
   private:
     pid_t pid_ = -1;
+    std::string name_;
 };
 
 // Every test process draws on an X server of its own: tests run side by side, and one that
