@@ -21,6 +21,12 @@ struct PageTexts {
     std::string_view miniPlayerOnTop, miniPlayerOnTopTip;
     std::string_view miniPlayerMute, miniPlayerMuteTip;
     std::string_view miniPlayerClose, miniPlayerCloseTip;
+    // A page's own dialogs (alert, confirm, prompt, the question before leaving): the title
+    // naming the site that asks ("%1" stands for its host) or, without one, the page; the
+    // question a page that asks before it is left is shown; the buttons' captions.
+    std::string_view dialogFromSite, dialogFromPage;
+    std::string_view dialogLeaveQuestion;
+    std::string_view dialogOk, dialogLeave, dialogCancel;
 };
 
 const PageTexts& WebPageTexts();

@@ -18,6 +18,12 @@ const PageTexts& WebPageTexts() {
         .miniPlayerMuteTip = "关闭声音 (Ctrl+M)",
         .miniPlayerClose = "×",
         .miniPlayerCloseTip = "关闭小窗，回到主窗口",
+        .dialogFromSite = "来自 %1 的网页消息",
+        .dialogFromPage = "来自网页的消息",
+        .dialogLeaveQuestion = "确定要离开此网页吗？您所做的更改可能不会保存。",
+        .dialogOk = "确定",
+        .dialogLeave = "离开",
+        .dialogCancel = "取消",
     };
     return kTexts;
 }

@@ -15,8 +15,10 @@
 #include <array>
 #include <cmath>
 
+#include "app/page_texts.h"
 #include "platform/qt/controls/controls.h"
 #include "platform/qt/display_text.h"
+#include "platform/qt/gbk.h"
 #include "platform/qt/skin_widgets.h"
 
 namespace quorin {
@@ -77,16 +79,25 @@ QString PageDialogMessage(const QString& message) {
     return shown;
 }
 
-QString PageDialogTitle(const QUrl& origin, const QUrl& page) {
+PageDialogTexts PageDialogTextsOf(const PageTexts& texts) {
+    return {.fromSite = FromGbk(texts.dialogFromSite),
+            .fromPage = FromGbk(texts.dialogFromPage),
+            .leaveQuestion = FromGbk(texts.dialogLeaveQuestion),
+            .ok = FromGbk(texts.dialogOk),
+            .leave = FromGbk(texts.dialogLeave),
+            .cancel = FromGbk(texts.dialogCancel)};
+}
+
+QString PageDialogTitle(const PageDialogTexts& texts, const QUrl& origin, const QUrl& page) {
     const QUrl& from = origin.host().isEmpty() ? page : origin;
     QString host = from.host(QUrl::EncodeUnicode);
-    if (host.isEmpty()) return QStringLiteral(u"来自网页的消息");
+    if (host.isEmpty()) return texts.fromPage;
     if (host.contains(u':')) host = u'[' + host + u']';  // IPv6
     const QString scheme = from.scheme().toLower();
     const int port = from.port();
     const int schemePort = scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1;
     if (port != -1 && port != schemePort) host += u':' + QString::number(port);
-    return QStringLiteral(u"来自 %1 的网页消息").arg(host);
+    return QString(texts.fromSite).replace(QStringLiteral("%1"), host);
 }
 
 namespace {
@@ -141,10 +152,6 @@ QFont DialogFont(bool bold) {
     return font;
 }
 
-QString LeaveQuestion() {
-    return QStringLiteral(u"确定要离开此网页吗？您所做的更改可能不会保存。");
-}
-
 // The panel's surface, painted as the skin's windows are; the band sits `bandTop` from the top.
 class DialogPanel final : public QWidget {
   public:
@@ -185,7 +192,8 @@ class DialogPanel final : public QWidget {
 
 }  // namespace
 
-PageDialogOverlay::PageDialogOverlay(QWidget* view, PageDialogKind kind, const QString& title,
+PageDialogOverlay::PageDialogOverlay(QWidget* view, PageDialogKind kind,
+                                     const PageDialogTexts& texts, const QString& title,
                                      const QString& message, const QString& value)
     : QWidget(view), kind_(kind) {
     setObjectName(QStringLiteral("pageDialog"));
@@ -229,7 +237,7 @@ PageDialogOverlay::PageDialogOverlay(QWidget* view, PageDialogKind kind, const Q
     text.setColor(QPalette::Base, Qt::transparent);
     message_->setPalette(text);
     // Plain text, always: a page's message never becomes markup.
-    message_->setPlainText(kind == PageDialogKind::Leave ? LeaveQuestion() : message);
+    message_->setPlainText(kind == PageDialogKind::Leave ? texts.leaveQuestion : message);
     message_->setAccessibleName(message_->toPlainText());
 
     if (kind == PageDialogKind::Prompt) {
@@ -250,11 +258,10 @@ PageDialogOverlay::PageDialogOverlay(QWidget* view, PageDialogKind kind, const Q
         made->setFocusPolicy(Qt::StrongFocus);
         return made;
     };
-    ok_ = button(kind == PageDialogKind::Leave ? QStringLiteral(u"离开") : QStringLiteral(u"确定"),
-                 "pageDialogOk");
+    ok_ = button(kind == PageDialogKind::Leave ? texts.leave : texts.ok, "pageDialogOk");
     connect(ok_, &QAbstractButton::clicked, this, &PageDialogOverlay::accept);
     if (kind != PageDialogKind::Alert) {
-        cancel_ = button(QStringLiteral(u"取消"), "pageDialogCancel");
+        cancel_ = button(texts.cancel, "pageDialogCancel");
         connect(cancel_, &QAbstractButton::clicked, this, &PageDialogOverlay::cancel);
         setTabOrder(ok_, cancel_);
     }
@@ -450,8 +457,9 @@ PageDialogAnswer PageDialogs::ask(PageDialogKind kind, const QUrl& origin, const
 
     const QPointer<PageDialogs> self(this);
     QWebEngineView* view = QWebEngineView::forPage(page_);
-    const QPointer<PageDialogOverlay> overlay = new PageDialogOverlay(
-        view, kind, PageDialogTitle(origin, page_->url()), PageDialogMessage(message), value);
+    const QPointer<PageDialogOverlay> overlay =
+        new PageDialogOverlay(view, kind, texts_, PageDialogTitle(texts_, origin, page_->url()),
+                              PageDialogMessage(message), value);
     shown_ = overlay;
     PageDialogAnswer answer = dismissed;
     // The engine waits for the answer; everything else goes on meanwhile. The loop also ends

@@ -175,6 +175,9 @@ class PortalWebPage final : public QWebEnginePage {
         return dialogs_->prompt(origin, message, value, result);
     }
 
+  public:
+    PageDialogs* dialogs() const { return dialogs_; }
+
   private:
     PageDialogs* dialogs_ = new PageDialogs(this);
 };
@@ -235,6 +238,7 @@ PortalWebView::PortalWebView(QWebEngineProfile* profile, SiteHosts site, QWidget
     // The desktop's media controls and the stalled channel's reload see the media of every
     // frame through it.
     media_ = new PageMedia(page);
+    dialogs_ = page->dialogs();
     setPage(page);
     setContextMenuPolicy(Qt::DefaultContextMenu);  // our menu, see contextMenuEvent
     // A person's clicks and keys reach the page's surface, a child the engine makes (and
@@ -254,6 +258,10 @@ PortalWebView::PortalWebView(QWebEngineProfile* profile, SiteHosts site, QWidget
                 leaveFullScreen();
                 if (status != QWebEnginePage::NormalTerminationStatus) recoverFromCrash();
             });
+}
+
+void PortalWebView::setDialogTexts(PageDialogTexts texts) {
+    dialogs_->setTexts(std::move(texts));
 }
 
 bool PortalWebView::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include "platform/web/hand_off.h"
+#include "platform/web/page_dialogs.h"
 #include "platform/web/site_bounds.h"
 #include "platform/web/view_home.h"
 
@@ -83,6 +84,9 @@ class PortalWebView : public QWebEngineView {
     void setFullScreenHint(QString text) { fullScreenHint_ = std::move(text); }
     static constexpr std::chrono::milliseconds kFullScreenHintFor{3000};
 
+    // What the page's own dialogs say of their own (PageDialogs).
+    void setDialogTexts(PageDialogTexts texts);
+
     // Hands a download or an address of another scheme (mailto) to the desktop, if a person
     // clicked or typed in the page just before and nothing was handed over just before
     // (HandOffGate); otherwise drops it with one line on standard error. A mailto address
@@ -121,6 +125,7 @@ class PortalWebView : public QWebEngineView {
     std::deque<std::chrono::steady_clock::time_point> reloads_;
     QString programMenuText_;
     QString fullScreenHint_;
+    PageDialogs* dialogs_ = nullptr;  // the page's
     std::function<void()> openProgramMenu_;
     QString miniPlayerText_;
     std::function<void()> toggleMiniPlayer_;

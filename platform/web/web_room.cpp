@@ -122,6 +122,7 @@ PortalWebView* WebRoom::makeView(QWidget* parent) {
 PortalWebView* WebRoom::addView(QWidget* parent, bool live) {
     auto* view = new PortalWebView(profile(), site_, parent);
     view->setFullScreenHint(FromGbk(texts_.leaveFullScreen));
+    view->setDialogTexts(PageDialogTextsOf(texts_));
     views_.emplace_back(view);
     heard_.addPage(view->page());
     lifecycle_.addPage(view->page());

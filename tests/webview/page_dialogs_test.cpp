@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/page_texts.h"
 #include "platform/qt/display_text.h"
 #include "platform/qt/skin_widgets.h"
 #include "platform/web/page_dialogs.h"
@@ -125,6 +126,7 @@ TEST(PageDialogMessage, PlainBoundedText) {
     for (const Case& c : cases) EXPECT_EQ(PageDialogMessage(c.message), c.shown) << c.what;
 }
 
+// With the portal's own texts.
 TEST(PageDialogTitle, NamesTheSiteThatAsks) {
     struct Case {
         const char* origin;
@@ -144,10 +146,11 @@ TEST(PageDialogTitle, NamesTheSiteThatAsks) {
         {"", "http://tv.quorin.test/guide.htm", QStringLiteral(u"来自 tv.quorin.test 的网页消息")},
         {"", "about:blank", QStringLiteral(u"来自网页的消息")},
     };
+    const PageDialogTexts texts = PageDialogTextsOf(WebPageTexts());
     for (const Case& c : cases)
-        EXPECT_EQ(
-            PageDialogTitle(QUrl(QString::fromLatin1(c.origin)), QUrl(QString::fromLatin1(c.page))),
-            c.title)
+        EXPECT_EQ(PageDialogTitle(texts, QUrl(QString::fromLatin1(c.origin)),
+                                  QUrl(QString::fromLatin1(c.page))),
+                  c.title)
             << c.origin << " " << c.page;
 }
 
@@ -319,6 +322,7 @@ class PageDialogsTest : public ::testing::Test {
     PortalWebView* MakeView(int index) {
         auto* made = new PortalWebView(QWebEngineProfile::defaultProfile(),
                                        SiteHostsOf(MainWindowDefinition()), tabs->page(index));
+        made->setDialogTexts(PageDialogTextsOf(WebPageTexts()));
         made->setGeometry(1, 0, 696, 420);
         made->show();
         return made;
