@@ -424,6 +424,17 @@ class Site:
 # Figures
 
 
+def xdotool(env, *args):
+    """xdotool's output, split into words (window ids, say); nothing if it fails."""
+    return subprocess.run(["xdotool", *args], env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, check=False).stdout.decode().split()
+
+
+def visible_windows(env, pid, name_pattern):
+    """The visible windows of process pid whose names match the pattern."""
+    return xdotool(env, "search", "--all", "--onlyvisible", "--pid", str(pid), "--name", name_pattern)
+
+
 def wait_for(condition, deadline):
     """Polls until condition() is true or the monotonic deadline passes; returns condition()."""
     while time.monotonic() < deadline:

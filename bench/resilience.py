@@ -22,7 +22,6 @@ Usage: /usr/bin/python3 bench/resilience.py [--build DIR] [--runs N] [--cases cl
 
 import argparse
 import os
-import subprocess
 import sys
 import time
 
@@ -34,13 +33,7 @@ CLOSE_AFTER_S = [0.1, 0.5, 1.0, 2.0, 3.0]
 GOAL_CLOSE_MS = 200
 SITE_UP_AFTER_S = 10.0
 DEADLINE_S = 60
-CLOSE_BUTTON = (681, 11)  # the centre of 图形按钮1, (666,1) 31x21
 CONFIRM_SIZE = (339, 204)
-
-
-def xdotool(env, *args):
-    return subprocess.run(["xdotool", *args], env=env, stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL, check=False).stdout.decode().split()
 
 
 def close_once(build, xvfb, offset):
@@ -52,12 +45,13 @@ def close_once(build, xvfb, offset):
             raise benchlib.BenchError(f"no window: {marks.other[-5:]}")
         mapped = marks.get("window-mapped")
         windows = []
-        benchlib.wait_for(lambda: windows.extend(xdotool(
-            xvfb.env, "search", "--all", "--onlyvisible", "--pid", str(program.pid),
-            "--name", f"^{build.product['QUORIN_PRODUCT_TITLE']}$")) or windows, time.monotonic() + 10)
+        benchlib.wait_for(lambda: windows.extend(benchlib.visible_windows(
+            xvfb.env, program.pid, f"^{build.product['QUORIN_PRODUCT_TITLE']}$")) or windows,
+            time.monotonic() + 10)
         if not windows:
             raise benchlib.BenchError("the main window is not visible to xdotool")
-        xdotool(xvfb.env, "mousemove", "--window", windows[0], *map(str, CLOSE_BUTTON))
+        benchlib.xdotool(xvfb.env, "mousemove", "--window", windows[0],
+                         *build.product["PLACE_MAIN_CLOSE"].split())
         delay = mapped + offset - time.monotonic()
         late = delay < 0
         if not late:

@@ -3,7 +3,10 @@
 """Draws the skin pictures and the application icon of Quorin TV.
 
     make_assets.py [--out DIR]     write every picture into DIR (default: <repo>/assets)
-    make_assets.py --check [DIR]   parse the written files back and verify them
+    make_assets.py --check [DIR] [--places FILE]
+                                   parse the written files back and verify them; with a
+                                   build's product.env, also that the pictures are cut where
+                                   the windows' definitions put their controls
 
 Everything is drawn from code (Debian python3-pil and the WenQuanYi Micro Hei font), so the
 output is the same bytes on every run.  BMP and ICO files are written by this script itself;
@@ -1116,6 +1119,42 @@ OVERLAYS = [
 ]
 
 
+# The controls whose boxes the build prints from the windows' definitions (BOX_* in
+# <build>/product.env, by quorin-control-places): the background a control's picture is cut
+# from (None: a face drawn on its own) and the picture.
+DEFINED_BOXES = {
+    "BOX_MAIN_HOME": ("main_background", "home_normal"),
+    "BOX_MAIN_MENU": ("main_background", "menu_normal"),
+    "BOX_MAIN_MINIMIZE": ("main_background", "minimize_normal"),
+    "BOX_MAIN_CLOSE": ("main_background", "close_normal"),
+    "BOX_ABOUT_CLOSE": ("about_background", "close_normal"),
+    "BOX_ABOUT_OK": ("about_background", "ok_normal"),
+    "BOX_EXIT_CLOSE": ("exit_background", "exit_close_normal"),
+    "BOX_EXIT_CONFIRM": (None, "button_face"),
+}
+
+
+def check_places(path):
+    """Problems where a picture is not cut for the box its control has in its definition."""
+    defined = {}
+    with open(path, encoding="utf-8") as lines:
+        for line in lines:
+            name, equals, value = line.strip().partition("=")
+            if equals and name.startswith("BOX_"):
+                defined[name] = tuple(int(v) for v in value.strip("'").split())
+    problems = []
+    for name, (background, picture) in DEFINED_BOXES.items():
+        if name not in defined:
+            problems.append("%s: not in %s" % (name, path))
+            continue
+        size = PICTURES[picture][1][2:]
+        place = next(((x, y) for bg, pic, x, y in OVERLAYS if (bg, pic) == (background, picture)),
+                     PICTURES[picture][1][:2])
+        if place + size != defined[name]:
+            problems.append("%s is cut at %s, its control is at %s" % (picture, place + size, defined[name]))
+    return problems
+
+
 def read_bmp(data):
     """Decodes an uncompressed 8- or 24-bit BMP; returns (width, height, bpp, rows of RGB)."""
     magic, size, _, _, offset = struct.unpack_from("<2sIHHI", data, 0)
@@ -1214,8 +1253,8 @@ def check_ico(data, pngs):
     return problems
 
 
-def check(out):
-    problems = []
+def check(out, places=None):
+    problems = check_places(places) if places else []
     decoded = {}
     # The build takes every picture in the folder (platform/CMakeLists.txt): one this script
     # does not draw would slip into the program unchecked.
@@ -1297,9 +1336,10 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--out", default=os.path.join(REPO, "assets"))
     ap.add_argument("--check", nargs="?", const="", metavar="DIR")
+    ap.add_argument("--places", metavar="FILE", help="a build's product.env, checked with --check")
     args = ap.parse_args()
     if args.check is not None:
-        return check(args.check or args.out)
+        return check(args.check or args.out, args.places)
     write(args.out)
     return 0
 
