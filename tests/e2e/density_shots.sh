@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Crops of the portal's title strip, the About window and the exit confirmation at each screen
-# density, from the real program on a virtual display against the site stand-in, put side by
-# side for looking at: OUT_DIR/title-strip.png, about-window.png, exit-window.png, and
-# the title strip's two ends enlarged, title-strip-ends.png.
+# Crops of the portal's title strip, the About window, the exit confirmation and the mini player
+# (without and with its strip) at each screen density, from the real program on a virtual
+# display against the site stand-in, put side by side for looking at: OUT_DIR/title-strip.png,
+# about-window.png, exit-window.png, mini-player.png, mini-player-strip.png, and the title
+# strip's two ends enlarged, title-strip-ends.png.
 #   density_shots.sh BUILD_DIR PORT [OUT_DIR] [SCALE...]     (scales default: 1 1.5 2)
 # The program is BUILD_DIR/quorin-tv-testsite, whose site port is PORT; QUORIN_SHOTS_PROGRAM
 # names another (quorin-tv with the local site port, say).
@@ -78,6 +79,18 @@ for scale in "${scales[@]}"; do
     # The close button 图形按钮1 (666,1 31x21): the exit confirmation.
     click $PLACE_MAIN_CLOSE
     crop_dialog "exit-$scale.png"
+    # Ctrl+Shift+M from the title strip: the mini player, the pointer away from it, then on it.
+    click 440 10
+    sleep 0.5
+    xdotool key ctrl+shift+m
+    mini=$(dialog)
+    xdotool mousemove 0 0
+    sleep 3
+    read -r x y w h < <(geometry "$mini")
+    crop "mini-$scale.png" "$x" "$y" "$w" "$h"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2))
+    sleep 1
+    crop "mini-strip-$scale.png" "$x" "$y" "$w" "$h"
     kill "$portal"
     wait "$portal" 2>/dev/null || true
 done
@@ -87,7 +100,8 @@ done
 import sys
 from PIL import Image, ImageDraw
 work, out, scales = sys.argv[1], sys.argv[2], sys.argv[3:]
-for kind, name in (("title", "title-strip"), ("about", "about-window"), ("exit", "exit-window")):
+for kind, name in (("title", "title-strip"), ("about", "about-window"), ("exit", "exit-window"),
+                   ("mini", "mini-player"), ("mini-strip", "mini-player-strip")):
     shots = [Image.open("%s/%s-%s.png" % (work, kind, s)).convert("RGB") for s in scales]
     vertical = kind == "title"
     gap, label = 12, 16
