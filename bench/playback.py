@@ -2,7 +2,10 @@
 # SPDX-License-Identifier: MIT
 """Playback benchmark: what live video costs in the portal (the timing copy, five views), in the
 bare program (one frameless window, five web views, nothing else) and in Chromium's app mode
-(one page, --disable-gpu), all playing the stand-in's live channel on one private Xvfb.
+(one page, --disable-gpu), all playing the stand-in's live channel on one private Xvfb. The
+portal in its mini player ('mini': Ctrl+Shift+M pressed on its title strip once the channel
+plays, as a person would) is measured beside Chromium's app mode in a window of the mini
+player's size ('chromium-mini', 384 x 216).
 
 The channel is the stand-in's own test card and tone, made again at the sizes asked for
 (make_channel.sh; 720p25 at 2.5 Mbit/s and 1080p50 at 6 Mbit/s by default) and served by the
@@ -27,7 +30,7 @@ first size and reads the PSS of each tree every EVERY minutes (and the frames de
 they still play).
 
 Usage: /usr/bin/python3 bench/playback.py [--build DIR] [--sizes 720p25,1080p50] [--runs N]
-       [--programs portal,bare,chromium] [--soak MINUTES [--every MINUTES]]
+       [--programs portal,bare,chromium,mini,chromium-mini] [--soak MINUTES [--every MINUTES]]
        [--before PATH --programs portal,before,...] [--portal-env NAME=VALUE]
 """
 
@@ -57,10 +60,13 @@ GOAL_CPU_VS_CHROMIUM = 1.00
 CHROMIUM_FLAGS = [
     "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--no-default-browser-check",
-    "--window-size=698,498",
 ]
+# The window of each Chromium: the portal's size, and the mini player's first size.
+CHROMIUM_WINDOWS = {"chromium": "698,498", "chromium-mini": "384,216"}
 NAMES = {"portal": "portal (quorin-tv-timing)", "before": "portal before (--before)", "bare": "bare program",
-         "chromium": "Chromium app mode"}
+         "chromium": "Chromium app mode", "mini": "portal, mini player",
+         "chromium-mini": "Chromium app mode, 384x216"}
+MINI_PLAYER_KEY = "ctrl+shift+m"
 PLAY = ("(function () { var v = document.querySelector('video'); if (!v) return 'no video';"
         " return v.play().then(function () { return 'playing'; },"
         " function (e) { return String(e); }); })()")
@@ -89,16 +95,17 @@ class Player:
         self.temp = tempfile.mkdtemp(prefix=f"quorin-bench-{kind}-")
         env = dict(xvfb.env)
         live = benchlib.page_urls(build.port)[0]
-        if kind == "chromium":
+        if kind in CHROMIUM_WINDOWS:
             command = ["chromium"] + CHROMIUM_FLAGS + [
-                f"--user-data-dir={self.temp}", f"--remote-debugging-port={cdp_port}", f"--app={live}"]
+                f"--window-size={CHROMIUM_WINDOWS[kind]}", f"--user-data-dir={self.temp}",
+                f"--remote-debugging-port={cdp_port}", f"--app={live}"]
         else:
             # Each its own home and runtime folder: the portal lets one instance run per user.
             runtime = os.path.join(self.temp, "runtime")
             os.makedirs(runtime, mode=0o700)
             env.update(HOME=self.temp, XDG_RUNTIME_DIR=runtime,
                        QTWEBENGINE_REMOTE_DEBUGGING=f"127.0.0.1:{cdp_port}")
-            if kind == "portal":
+            if kind in ("portal", "mini"):
                 command = [options.portal or build.timing]
                 env.update(options.portal_env)
             elif kind == "before":
@@ -129,6 +136,28 @@ class Player:
             if self.play_answer == "playing":
                 break
             time.sleep(0.2)
+        if kind == "mini":
+            self.enter_mini_player(build, env, deadline)
+
+    def enter_mini_player(self, build, env, deadline):
+        """A click on the portal's title strip and Ctrl+Shift+M; waits for the small window."""
+        title = f"^{build.product['QUORIN_PRODUCT_TITLE']}$"
+        main = []
+        benchlib.wait_for(lambda: main.extend(benchlib.visible_windows(env, self.process.pid, title)) or main,
+                          deadline)
+        if not main:
+            self.stop()
+            raise benchlib.BenchError("mini: no portal window")
+        place = dict(line.split("=", 1) for line in benchlib.xdotool(env, "getwindowgeometry", "--shell", main[0]))
+        benchlib.xdotool(env, "mousemove", "--sync", str(int(place["X"]) + 440), str(int(place["Y"]) + 10),
+                         "click", "1")
+        time.sleep(0.5)
+        benchlib.xdotool(env, "key", MINI_PLAYER_KEY)
+        # The small window is titled after the live page; the portal hides.
+        if not benchlib.wait_for(lambda: not benchlib.visible_windows(env, self.process.pid, title)
+                                 and benchlib.visible_windows(env, self.process.pid, "."), time.monotonic() + 10):
+            self.stop()
+            raise benchlib.BenchError("mini: Ctrl+Shift+M brought no mini player within 10 s")
 
     def quality(self):
         try:
@@ -221,6 +250,12 @@ def report(size, programs, results, runs):
                   f"{'met' if met else 'MISSED'})")
         dropped = [sum(r["dropped"] or 0 for r in results[k]) for k in ("portal", "chromium")]
         print(f"dropped frames over all runs: portal {dropped[0]}, Chromium {dropped[1]}")
+    for kind, against in (("mini", "chromium-mini"), ("mini", "portal")):
+        if kind in results and against in results:
+            mine = benchlib.median([r["cpu"] for r in results[kind]])
+            theirs = benchlib.median([r["cpu"] for r in results[against]])
+            if mine is not None and theirs:
+                print(f"{NAMES[kind]} / {NAMES[against]}, CPU: {mine / theirs:.2f}x")
     if "portal" in results and "bare" in results:
         portal = benchlib.median([r["cpu"] for r in results["portal"]])
         bare = benchlib.median([r["cpu"] for r in results["bare"]])
