@@ -15,8 +15,8 @@ class HeardMedia : public QObject {
   public:
     using QObject::QObject;
 
-    // The heard page's number among the room's pages, from 1 in the order they were made; 0
-    // while no page is heard.
+    // The heard page's number: its tab's, from 1 (a view made without a tab: its place in the
+    // order the room made them); 0 while no page is heard.
     virtual int page() const = 0;
     virtual QString title() const = 0;         // the heard page's title
     virtual PageMediaState state() const = 0;  // Stopped while no page is heard

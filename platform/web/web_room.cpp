@@ -22,8 +22,9 @@ namespace {
 // The media of the page the room's HeardPage picks, followed as the pick changes.
 class RoomHeardMedia final : public HeardMedia {
   public:
-    RoomHeardMedia(HeardPage& heard, const std::vector<QPointer<PortalWebView>>& views)
-        : views_(views) {
+    RoomHeardMedia(HeardPage& heard, const std::vector<QPointer<PortalWebView>>& views,
+                   const std::vector<int>& pageNumbers)
+        : views_(views), pageNumbers_(pageNumbers) {
         connect(&heard, &HeardPage::heardPageChanged, this, &RoomHeardMedia::follow);
     }
 
@@ -51,7 +52,7 @@ class RoomHeardMedia final : public HeardMedia {
         for (std::size_t i = 0; i < views_.size() && page; ++i) {
             if (views_[i] && views_[i]->page() == page) {
                 view_ = views_[i];
-                page_ = static_cast<int>(i) + 1;
+                page_ = pageNumbers_[i];
             }
         }
         if (view_) {
@@ -64,6 +65,7 @@ class RoomHeardMedia final : public HeardMedia {
     }
 
     const std::vector<QPointer<PortalWebView>>& views_;
+    const std::vector<int>& pageNumbers_;
     QPointer<PortalWebView> view_;
     int page_ = 0;
     QMetaObject::Connection mediaChanged_;
@@ -90,7 +92,7 @@ WebRoom::WebRoom(QWebEngineProfile* profile, SiteHosts site, const PageTexts& te
       profile_(profile),
       site_(std::move(site)),
       texts_(texts),
-      heardMedia_(std::make_unique<RoomHeardMedia>(heard_, views_)) {}
+      heardMedia_(std::make_unique<RoomHeardMedia>(heard_, views_, pageNumbers_)) {}
 
 WebRoom::~WebRoom() = default;
 
@@ -116,14 +118,15 @@ QWebEngineProfile* WebRoom::profile() {
 }
 
 PortalWebView* WebRoom::makeView(QWidget* parent) {
-    return addView(parent, !miniPlayer_);
+    return addView(parent, !miniPlayer_, static_cast<int>(views_.size()) + 1);
 }
 
-PortalWebView* WebRoom::addView(QWidget* parent, bool live) {
+PortalWebView* WebRoom::addView(QWidget* parent, bool live, int pageNumber) {
     auto* view = new PortalWebView(profile(), site_, parent);
     view->setFullScreenHint(FromGbk(texts_.leaveFullScreen));
     view->setDialogTexts(PageDialogTextsOf(texts_));
     views_.emplace_back(view);
+    pageNumbers_.push_back(pageNumber);
     heard_.addPage(view->page());
     lifecycle_.addPage(view->page());
     if (live && !miniPlayer_)
@@ -132,7 +135,7 @@ PortalWebView* WebRoom::addView(QWidget* parent, bool live) {
 }
 
 QWidget* WebRoom::makePage(const ControlDefinition& control, QWidget* parent) {
-    PortalWebView* view = addView(parent, control.page == 1);
+    PortalWebView* view = addView(parent, control.page == 1, control.page);
     recoveries_.emplace_back(new PageRecovery(view, texts_));
     new ChannelRecovery(view, heard_);
     view->load(UrlFromText(control.url));

@@ -64,7 +64,7 @@ class WebRoom final : public QObject, public WebPages {
 
   private:
     QWebEngineProfile* profile();
-    PortalWebView* addView(QWidget* parent, bool live);
+    PortalWebView* addView(QWidget* parent, bool live, int pageNumber);
 
     QPointer<QWebEngineProfile> profile_;  // the profile may go first, at the end of the program
     bool profileSettled_ = false;
@@ -72,7 +72,8 @@ class WebRoom final : public QObject, public WebPages {
     PageTexts texts_;
     HeardPage heard_;
     PageLifecycle lifecycle_{heard_};
-    std::vector<QPointer<PortalWebView>> views_;  // in the order made: a page's number - 1
+    std::vector<QPointer<PortalWebView>> views_;  // in the order made
+    std::vector<int> pageNumbers_;                // each view's: its tab's number, from 1
     std::unique_ptr<HeardMedia> heardMedia_;
     std::vector<QPointer<PageRecovery>> recoveries_;
     std::unique_ptr<MiniPlayer> miniPlayer_;  // goes before what it uses (heard_)

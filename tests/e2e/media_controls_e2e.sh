@@ -5,9 +5,9 @@
 #   media_controls_e2e.sh CASE PORTAL SITE PORT
 # CASE is one of
 #   pause    on a private session bus: the service appears, the only player there (the
-#            engine's own is off), reports Playing for the live
-#            channel, and a Pause sent with dbus-send pauses it (Paused, announced with
-#            PropertiesChanged); the bus traffic of that pause is printed (dbus-monitor)
+#            engine's own is off), reports Playing for the live channel, whose track is named
+#            after its tab (page1), and a Pause sent with dbus-send pauses it (Paused, announced
+#            with PropertiesChanged); the bus traffic of that pause is printed (dbus-monitor)
 #   no-bus   without a session bus the portal opens and plays as before, and says once on
 #            standard error that the media controls are off
 #   title-flood  a live page that plays the channel and changes its title every 5 ms: in two
@@ -50,6 +50,10 @@ pause)
     start_site_and_portal
     wait_status Playing 60
     echo "the live channel plays: PlaybackStatus Playing"
+    track=$(dbus-send --session --print-reply --dest=$kService $kPath \
+        org.freedesktop.DBus.Properties.Get string:org.mpris.MediaPlayer2.Player string:Metadata |
+        grep -A1 '"mpris:trackid"' | sed -n 's/.*object path "\(.*\)"/\1/p')
+    [[ $track == */page1 ]] || fail "the live channel's track is '$track', not its tab's, page1"
     # One player for the desktop to show: the engine's own is off.
     players=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
         org.freedesktop.DBus.ListNames | grep -o '"org\.mpris\.MediaPlayer2\.[^"]*"')
