@@ -28,7 +28,6 @@ cleanup_signal=KILL
 [[ -n "${DISPLAY:-}" ]] || fail "no display: run ctest under xvfb-run"
 command -v xdotool >/dev/null || fail "xdotool is not installed"
 own_home
-export DBUS_SESSION_BUS_ADDRESS=disabled:
 readonly kTitle=$QUORIN_PRODUCT_TITLE
 
 # The desktop's openers, written down in handed.log.

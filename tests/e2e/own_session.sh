@@ -15,6 +15,11 @@ set -a
 # shellcheck source=/dev/null
 source "${QUORIN_PRODUCT_ENV:?product.env of the build, which ctest names in QUORIN_PRODUCT_ENV}"
 set +a
+# No session bus unless a case starts its own (own_session_bus) or says otherwise: without an
+# address the engine's D-Bus library runs dbus-launch, which leaves a bus for the test display
+# that nothing ends; under AddressSanitizer its forked child can deadlock in the sanitizer's
+# allocator before it runs dbus-launch, and the program waits for it for ever.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 work=$(mktemp -d)
 started=()
 # The signal the started processes are ended with on exit: SIGTERM lets a portal end in order,

@@ -39,9 +39,6 @@ cleanup_signal=KILL
 command -v xdotool >/dev/null || fail "xdotool is not installed"
 
 own_home
-# No session bus, and none started on the display's behalf: without an address the engine runs
-# dbus-launch, which leaves a bus for the shared test display that nothing ends.
-export DBUS_SESSION_BUS_ADDRESS=disabled:
 readonly kTitle=$QUORIN_PRODUCT_TITLE
 
 # Starts the portal in the background (optionally through a command prefix), log portalN.log.

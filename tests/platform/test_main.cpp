@@ -3,7 +3,8 @@
 // quorin_gui_test_main), set up as the program asks:
 //   QUORIN_TEST_PRIVATE_SESSION   a session bus, HOME and XDG_RUNTIME_DIR of the tests' own:
 //                                 nothing said on the bus reaches the desktop's, and the tests
-//                                 can offer the services the engine looks for
+//                                 can offer the services the engine looks for; without it,
+//                                 no session bus at all
 //   QUORIN_TEST_ENGINE_AS_PROGRAM the web engine started as the program starts it: the same
 //                                 switches and translations, so the tests see what the user sees
 // Every program gets a display of its own. Listing the tests (ctest does it before each run,
@@ -154,6 +155,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     setenv("DBUS_SESSION_BUS_ADDRESS", busAddress.c_str(), 1);
+#else
+    // No session bus: without an address the engine's D-Bus library runs dbus-launch from a
+    // thread of the engine, which leaves a bus behind and, under AddressSanitizer, can deadlock
+    // in its forked child (the sanitizer's allocator lock held at the fork), the program waiting
+    // for that child for ever.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 #endif
     quorin::testing::SideProcess display;
     if (!quorin::testing::UseOwnDisplay(display)) return 1;
