@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include "tools/site/channel_files.h"
+#include "tools/site/live_playlist.h"
 #include "tools/site/site_pages.h"
 
 namespace quorin::site {
@@ -39,6 +41,9 @@ constexpr time_t kKeepAliveSeconds = 1;
 constexpr int kListenBacklog = 128;
 // A client that reads nothing for this long loses its connection.
 constexpr time_t kWriteTimeoutSeconds = 2;
+// The channel's own playlist, and the live stream made of it (LivePlaylist).
+constexpr char kChannelPlaylistTarget[] = "/live/channel.m3u8";
+constexpr char kLivePlaylistTarget[] = "/live/live.m3u8";
 // Fault::Huge sends its body in pieces of about this size.
 constexpr std::size_t kHugePiece = 64 * 1024;
 
@@ -61,6 +66,13 @@ struct Answer {
 
 std::string PathPart(const std::string& target) {
     return target.substr(0, target.find('?'));
+}
+
+// The segments a live playlist lists: ?window=N (1 to 1000), else 6.
+int LiveWindowOf(const std::string& target) {
+    const std::size_t at = target.find("?window=");
+    const int asked = at == std::string::npos ? 0 : std::atoi(target.c_str() + at + 8);
+    return asked >= 1 && asked <= 1000 ? asked : 6;
 }
 
 // Looks a target up by the keying rule: the whole target first, then its path part.
@@ -163,6 +175,8 @@ struct SiteServer::State {
     FaultSetting siteFault;
     std::string setCookie;
     std::array<int, 3> counters = kCounterStart;
+    // The live channel has been on air since then (LivePlaylist).
+    std::chrono::steady_clock::time_point onAirSince = std::chrono::steady_clock::now();
     std::vector<RequestRecord> requests;
     std::function<void(const RequestRecord&)> observer;
 
@@ -193,6 +207,15 @@ FaultSetting SiteServer::State::FaultFor(const std::string& target) const {
 
 Answer SiteServer::State::Resolve(const std::string& target) {
     std::lock_guard lock(mutex);
+    if (PathPart(target) == kLivePlaylistTarget) {
+        const auto channel = content.find(kChannelPlaylistTarget);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - onAirSince;
+        std::string playlist =
+            channel == content.end()
+                ? std::string()
+                : LivePlaylist(channel->second.body, elapsed.count(), LiveWindowOf(target));
+        if (!playlist.empty()) return {200, std::move(playlist), channel->second.type};
+    }
     const auto it = FindByTarget(content, target);
     if (it == content.end())
         return {404, pages::Error(404, "Not Found", target), std::string(pages::kHtmlType)};

@@ -23,6 +23,11 @@
 // Reset, Huge) count; requests answered by another fault (Hang, NotFound, ServerError, the
 // redirects) or by a SetBody override of the counter's key do not.
 //
+// The live channel. "/live/live.m3u8" is the channel's playlist ("/live/channel.m3u8", as set)
+// served as a live stream that has been on air since the server was made (LivePlaylist), its
+// window the last six segments or "?window=N" of them: for players that read a live playlist
+// themselves, as hls.js does.
+//
 // Connections. Nothing is compressed, whatever the client accepts: bodies go out byte for
 // byte. An idle keep-alive connection is closed after a second. Drip, Reset and Huge deliver
 // whatever the target would get without them, the 404 page for a target with no content.

@@ -3,6 +3,7 @@
 // where the difference between a reset and a close matters).
 
 #include "tools/site/site_server.h"
+#include "tools/site/live_playlist.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -552,6 +553,67 @@ TEST(SiteServer, EachFaultModeDoesWhatItSays) {
         site.SetFault(target, c.fault, c.argument);
         c.check(site);
     }
+}
+
+// A channel of three segments (1 s, 1 s, 0.5 s) as a live stream, at times through its passes.
+TEST(LivePlaylist, SlidesOverTheLoopedChannel) {
+    const std::string channel =
+        "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-TARGETDURATION:1\n#EXT-X-PLAYLIST-TYPE:VOD\n"
+        "#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:1.000000,\nseg0.m4s\n#EXTINF:1.000000,\nseg1.m4s\n"
+        "#EXTINF:0.500000,\nseg2.m4s\n#EXT-X-ENDLIST\n";
+    const std::string head = "#EXTM3U\n#EXT-X-VERSION:7\n#EXT-X-TARGETDURATION:1\n";
+    const std::string map = "#EXT-X-MAP:URI=\"init.mp4\"\n";
+    const auto segment = [](int n, const char* duration) {
+        return std::string("#EXTINF:") + duration + ",\nseg" + std::to_string(n) + ".m4s\n";
+    };
+    const std::string s0 = segment(0, "1.000000"), s1 = segment(1, "1.000000"),
+                      s2 = segment(2, "0.500000"), cut = "#EXT-X-DISCONTINUITY\n";
+    struct Case {
+        double elapsed;
+        int window;
+        std::string playlist;
+    };
+    const Case cases[] = {
+        // At the start the window is full: the first two passes, the second beginning with a
+        // discontinuity (its timestamps start again).
+        {0.0, 6,
+         head + "#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-DISCONTINUITY-SEQUENCE:0\n" + map + s0 + s1 + s2 +
+             cut + s0 + s1 + s2},
+        {0.9, 2,
+         head + "#EXT-X-MEDIA-SEQUENCE:0\n#EXT-X-DISCONTINUITY-SEQUENCE:0\n" + map + s0 + s1},
+        {1.0, 2,
+         head + "#EXT-X-MEDIA-SEQUENCE:1\n#EXT-X-DISCONTINUITY-SEQUENCE:0\n" + map + s1 + s2},
+        {2.4, 2,
+         head + "#EXT-X-MEDIA-SEQUENCE:2\n#EXT-X-DISCONTINUITY-SEQUENCE:0\n" + map + s2 + cut + s0},
+        // Passes no longer listed count in the discontinuity sequence.
+        {13.0, 6,
+         head + "#EXT-X-MEDIA-SEQUENCE:15\n#EXT-X-DISCONTINUITY-SEQUENCE:5\n" + map + s0 + s1 + s2 +
+             cut + s0 + s1 + s2},
+        {13.0, 1, head + "#EXT-X-MEDIA-SEQUENCE:15\n#EXT-X-DISCONTINUITY-SEQUENCE:5\n" + map + s0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(quorin::site::LivePlaylist(channel, c.elapsed, c.window), c.playlist)
+            << c.elapsed << " s, " << c.window << " segments";
+    EXPECT_EQ(quorin::site::LivePlaylist("#EXTM3U\n#EXT-X-ENDLIST\n", 5.0), "");
+}
+
+TEST(SiteServer, LivePlaylistIsTheChannelOnAir) {
+    SiteServer site;
+    ASSERT_TRUE(site.Start());
+    const auto res = ClientFor(site)->Get("/live/live.m3u8");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/vnd.apple.mpegurl");
+    EXPECT_NE(res->body.find("#EXT-X-MEDIA-SEQUENCE:0\n"), std::string::npos) << res->body;
+    EXPECT_NE(res->body.find("\nseg0.m4s\n"), std::string::npos) << res->body;
+    EXPECT_EQ(res->body.find("#EXT-X-ENDLIST"), std::string::npos) << res->body;
+    const auto wide = ClientFor(site)->Get("/live/live.m3u8?window=120");
+    ASSERT_TRUE(wide);
+    EXPECT_EQ(wide->status, 200);
+    std::size_t listed = 0;
+    for (std::size_t at = 0; (at = wide->body.find("#EXTINF:", at)) != std::string::npos; ++at)
+        ++listed;
+    EXPECT_EQ(listed, 120u) << wide->body;
 }
 
 TEST(SiteServer, HugeBodyIsAWholeGibibyteMadeOnTheFly) {
