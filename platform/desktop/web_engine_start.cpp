@@ -42,6 +42,10 @@ QByteArray EngineSwitches(QByteArrayView userSwitches, bool hasGpu) {
     // after the engine, which also takes the media keys); the portal offers its own
     // (MediaControls), and the desktop would otherwise show two players for one channel.
     ours.append(QByteArrayLiteral("--disable-features=HardwareMediaKeyHandling"));
+    ours.append(QByteArrayLiteral("--mse-video-buffer-size-limit-mb=") +
+                QByteArray::number(kMediaVideoBufferMb));
+    ours.append(QByteArrayLiteral("--mse-audio-buffer-size-limit-mb=") +
+                QByteArray::number(kMediaAudioBufferMb));
 
     QList<QByteArray> all;
     for (const QByteArray& word : ours)

@@ -14,6 +14,14 @@ namespace quorin {
 inline constexpr char kEngineLanguage[] = "zh-CN";
 inline constexpr char kAcceptLanguage[] = "zh-CN,zh;q=0.9";
 
+// What a page's media buffers (Media Source Extensions) may hold, in MB, video and audio. Past
+// it the engine drops what has been played first, so a site's player that keeps everything it
+// played (hls.js does, by default) cannot grow the portal for as long as it plays. A minute of
+// the highest-rate stream the site sends (HD at 2.5 Mbit/s: 19 MB; audio at up to 512 kbit/s:
+// 3.8 MB) still fits ahead of what plays.
+inline constexpr int kMediaVideoBufferMb = 24;
+inline constexpr int kMediaAudioBufferMb = 4;
+
 // The switches the web engine is started with (QTWEBENGINE_CHROMIUM_FLAGS), assembled here and
 // nowhere else: the portal's own first, then those the user had already put in the variable,
 // kept as they were. A switch the user set is not added again, so `--lang=en-US` of the user's

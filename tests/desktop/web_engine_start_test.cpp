@@ -20,8 +20,10 @@ namespace {
 
 using testing::WaitUntil;
 
-// The engine's own media controls on the session bus are off: the portal offers its own.
+// The engine's own media controls on the session bus are off: the portal offers its own. The
+// media buffers are bounded.
 #define kNoMediaKeys "--disable-features=HardwareMediaKeyHandling"
+#define kBuffers "--mse-video-buffer-size-limit-mb=24 --mse-audio-buffer-size-limit-mb=4"
 
 TEST(EngineSwitches, OursFirstThenTheUsersKeptAsTheyWere) {
     struct Case {
@@ -31,20 +33,25 @@ TEST(EngineSwitches, OursFirstThenTheUsersKeptAsTheyWere) {
         const char* expected;
     };
     const Case cases[] = {
-        {"nothing set, no GPU", "", false, "--disable-gpu --lang=zh-CN " kNoMediaKeys},
-        {"nothing set, a GPU", "", true, "--lang=zh-CN " kNoMediaKeys},
-        {"the user's switches follow ours", "--mse-video-buffer-size-limit-mb=20", false,
-         "--disable-gpu --lang=zh-CN " kNoMediaKeys " --mse-video-buffer-size-limit-mb=20"},
+        {"nothing set, no GPU", "", false, "--disable-gpu --lang=zh-CN " kNoMediaKeys " " kBuffers},
+        {"nothing set, a GPU", "", true, "--lang=zh-CN " kNoMediaKeys " " kBuffers},
+        {"the user's switches follow ours", "--enable-logging", false,
+         "--disable-gpu --lang=zh-CN " kNoMediaKeys " " kBuffers " --enable-logging"},
+        {"the user's buffer size wins", "--mse-video-buffer-size-limit-mb=200", false,
+         "--disable-gpu --lang=zh-CN " kNoMediaKeys
+         " --mse-audio-buffer-size-limit-mb=4 --mse-video-buffer-size-limit-mb=200"},
         {"the user's language wins", "--lang=en-US", false,
-         "--disable-gpu " kNoMediaKeys " --lang=en-US"},
-        {"the user's language without a value", "--lang", true, kNoMediaKeys " --lang"},
+         "--disable-gpu " kNoMediaKeys " " kBuffers " --lang=en-US"},
+        {"the user's language without a value", "--lang", true,
+         kNoMediaKeys " " kBuffers " --lang"},
         {"a switch the user set is not doubled", "--disable-gpu", false,
-         "--lang=zh-CN " kNoMediaKeys " --disable-gpu"},
+         "--lang=zh-CN " kNoMediaKeys " " kBuffers " --disable-gpu"},
         {"the user's features stay theirs", "--disable-features=X", true,
-         "--lang=zh-CN --disable-features=X"},
+         "--lang=zh-CN " kBuffers " --disable-features=X"},
         {"only the name counts, not a prefix", "--language=x", true,
-         "--lang=zh-CN " kNoMediaKeys " --language=x"},
-        {"spaces tidied", "  --a   --b=1\t", true, "--lang=zh-CN " kNoMediaKeys " --a --b=1"},
+         "--lang=zh-CN " kNoMediaKeys " " kBuffers " --language=x"},
+        {"spaces tidied", "  --a   --b=1\t", true,
+         "--lang=zh-CN " kNoMediaKeys " " kBuffers " --a --b=1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EngineSwitches(c.user, c.gpu), QByteArray(c.expected)) << c.name;
