@@ -377,7 +377,7 @@ class Xvfb:
 class Site:
     """quorin-site on a loopback port, its request log timestamped as lines arrive."""
 
-    def __init__(self, program, port, fault=None, channel=None):
+    def __init__(self, program, port, fault=None, channel=None, pages=()):
         if port_answers(port):
             raise BenchError(f"port {port} is already in use; is another benchmark running?")
         command = [program, "--port", str(port)]
@@ -385,6 +385,8 @@ class Site:
             command += ["--fault", fault]
         if channel:
             command += ["--channel", channel]
+        for key, path in pages:  # pages of its own: (target, file)
+            command += ["--page", f"{key}={path}"]
         self.process = start_process(command, stdout=subprocess.PIPE)
         banner = self.process.stdout.readline()
         if not banner.startswith(b"serving"):

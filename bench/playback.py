@@ -29,13 +29,25 @@ kind and thread name.
 first size and reads the PSS of each tree every EVERY minutes (and the frames decoded, to show
 they still play).
 
+--player hlsjs plays the channel with hls.js instead of the stand-in's own player: a pinned
+release from the npm registry (fetched once into the build folder and checked against the
+integrity the registry publishes for it), on a live page of its own, from the stand-in's live
+playlist (/live/live.m3u8?window=LIVE_WINDOW). Its configuration is --hls-config (JSON; by
+default hls.js's own, which keeps every segment it has played in the media buffers).
+
 Usage: /usr/bin/python3 bench/playback.py [--build DIR] [--sizes 720p25,1080p50] [--runs N]
        [--programs portal,bare,chromium,mini,chromium-mini] [--soak MINUTES [--every MINUTES]]
        [--before PATH --programs portal,before,...] [--portal-env NAME=VALUE]
 """
 
 import argparse
+import base64
 import collections
+import hashlib
+import io
+import json
+import tarfile
+import urllib.request
 import os
 import signal
 import shutil
@@ -71,9 +83,53 @@ PLAY = ("(function () { var v = document.querySelector('video'); if (!v) return 
         " return v.play().then(function () { return 'playing'; },"
         " function (e) { return String(e); }); })()")
 QUALITY = ("(function () { var v = document.querySelector('video'); if (!v) return null;"
-           " var q = v.getVideoPlaybackQuality();"
+           " var q = v.getVideoPlaybackQuality(); var b = v.buffered;"
            " return {decoded: q.totalVideoFrames, dropped: q.droppedVideoFrames,"
-           " time: v.currentTime, paused: v.paused, size: v.videoWidth + 'x' + v.videoHeight}; })()")
+           " time: v.currentTime, paused: v.paused, size: v.videoWidth + 'x' + v.videoHeight,"
+           " ahead: b.length ? b.end(b.length - 1) - v.currentTime : 0,"
+           " kept: b.length ? v.currentTime - b.start(0) : 0,"
+           " errors: (window.hlsErrors || []).slice(-3)}; })()")
+# hls.js as the benchmark plays it: the release and the integrity the npm registry publishes.
+HLSJS_VERSION = "1.5.20"
+HLSJS_INTEGRITY = "sha512-uu0VXUK52JhihhnN/MVVo1lvqNNuhoxkonqgO3IpjvQiGpJBdIXMGkofjQb/j9zvV7a1SW8U9g1FslWx/1HOiQ=="
+HLSJS_PAGE = """<!doctype html><meta charset="utf-8"><title>直播频道 - hls.js</title>
+<body style="margin:0;background:#000">
+<video autoplay playsinline style="width:440px;height:248px"></video>
+<script>%(script)s</script>
+<script>
+var hls = new Hls(%(config)s);
+hls.on(Hls.Events.ERROR, function (event, data) {
+    window.hlsErrors = (window.hlsErrors || []).concat([data.details + (data.fatal ? ' (fatal)' : '')]);
+});
+hls.loadSource('/live/live.m3u8?window=%(window)d');
+hls.attachMedia(document.querySelector('video'));
+</script>
+"""
+
+
+def hlsjs_page(build, config, window):
+    """The live page played by hls.js, written into the build folder; hls.js fetched once."""
+    folder = os.path.join(build.folder, "bench", f"hls.js-{HLSJS_VERSION}")
+    script = os.path.join(folder, "hls.min.js")
+    if not os.path.exists(script):
+        url = f"https://registry.npmjs.org/hls.js/-/hls.js-{HLSJS_VERSION}.tgz"
+        print(f"fetching {url} ...", file=sys.stderr)
+        with urllib.request.urlopen(url, timeout=60) as answer:
+            tarball = answer.read()
+        digest = "sha512-" + base64.b64encode(hashlib.sha512(tarball).digest()).decode()
+        if digest != HLSJS_INTEGRITY:
+            raise benchlib.BenchError(f"hls.js {HLSJS_VERSION} from the registry is not what it publishes ({digest})")
+        with tarfile.open(fileobj=io.BytesIO(tarball)) as archive:
+            source = archive.extractfile("package/dist/hls.min.js").read()
+        os.makedirs(folder, exist_ok=True)
+        with open(script, "wb") as out:
+            out.write(source)
+    with open(script, encoding="utf-8") as source:
+        text = source.read().replace("</script", "<\\/script")
+    page = os.path.join(folder, "live.htm")
+    with open(page, "w", encoding="utf-8") as out:
+        out.write(HLSJS_PAGE % {"script": text, "config": json.dumps(config), "window": window})
+    return page
 
 
 def make_channel(build, name):
@@ -296,7 +352,8 @@ def soak(build, xvfb, args, cdp_port):
               f"a reading every {args.every:g} minutes; load average {os.getloadavg()[0]:.2f}")
         headers = ["minute", "load"]
         for kind in kinds:
-            headers += [f"{kind} PSS", f"{kind} anon", f"{kind} frames", f"{kind} dropped"]
+            headers += [f"{kind} PSS", f"{kind} anon", f"{kind} frames", f"{kind} dropped",
+                        f"{kind} s kept/ahead"]
         print("  ".join(headers), flush=True)
         readings = collections.defaultdict(list)
         marks = [args.soak_first] + [args.every * i for i in range(1, int(args.soak / args.every) + 1)]
@@ -306,13 +363,16 @@ def soak(build, xvfb, args, cdp_port):
             for kind in kinds:
                 player = players[kind]
                 if player.process.poll() is not None:
-                    row += ["gone"] * 4
+                    row += ["gone"] * 5
                     continue
                 pss, anon, _ = benchlib.tree_memory(player.process.pid)
                 quality = player.quality() or {}
                 readings[kind].append((minute, pss / 1024, anon / 1024))
                 row += [f"{pss / 1024:.0f}", f"{anon / 1024:.0f}", str(quality.get("decoded", "-")),
-                        str(quality.get("dropped", "-"))]
+                        str(quality.get("dropped", "-")),
+                        f"{quality.get('kept', 0):.0f}/{quality.get('ahead', 0):.0f}"]
+                if quality.get("errors"):
+                    print(f"  {kind}: player errors {quality['errors']}", flush=True)
             print("  ".join(row), flush=True)
         print()
         for kind in kinds:
@@ -358,6 +418,11 @@ def main():
     parser.add_argument("--perf", metavar="FOLDER",
                         help="record the window with perf (perf-KIND.data in FOLDER; read with perf report -i)")
     parser.add_argument("--cdp-port", type=int, default=0, help="DevTools port (default: the bench port + 7)")
+    parser.add_argument("--player", choices=("stand-in", "hlsjs"), default="stand-in",
+                        help="the live page's player: the stand-in's own (default) or hls.js")
+    parser.add_argument("--hls-config", default="{}", help="hls.js's configuration, JSON (with --player hlsjs)")
+    parser.add_argument("--live-window", type=int, default=6,
+                        help="segments in the live playlist hls.js reads (with --player hlsjs)")
     args = parser.parse_args()
     args.portal_env = dict(item.split("=", 1) for item in args.portal_env)
     programs = [p for p in args.programs.split(",") if p]
@@ -377,10 +442,15 @@ def main():
     build = benchlib.Build(args.build)
     cdp_port = args.cdp_port or build.port + 7
     channels = {size: make_channel(build, size) for size in sizes}
+    pages = ()
+    if args.player == "hlsjs":
+        pages = (("/LIve.Asp", hlsjs_page(build, json.loads(args.hls_config), args.live_window)),)
+        print(f"player: hls.js {HLSJS_VERSION}, configuration {args.hls_config}, live window "
+              f"{args.live_window} segments", file=sys.stderr)
     xvfb = benchlib.Xvfb()
     try:
         if args.soak:
-            site = benchlib.Site(build.site, build.port, channel=channels[sizes[0]])
+            site = benchlib.Site(build.site, build.port, channel=channels[sizes[0]], pages=pages)
             try:
                 print(f"{sizes[0]} channel, site stand-in on 127.0.0.1:{build.port}, Xvfb {xvfb.display}, "
                       f"{os.cpu_count()} cores")
@@ -392,7 +462,7 @@ def main():
               f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.2f}; {args.runs} runs each, interleaved; "
               f"{args.measure:g} s measured after {args.warmup:g} s from the start")
         for size in sizes:
-            site = benchlib.Site(build.site, build.port, channel=channels[size])
+            site = benchlib.Site(build.site, build.port, channel=channels[size], pages=pages)
             results = collections.defaultdict(list)
             try:
                 for run in range(args.runs):
