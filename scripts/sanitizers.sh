@@ -2,9 +2,10 @@
 # Builds the tests with AddressSanitizer + UndefinedBehaviorSanitizer, and again with
 # ThreadSanitizer, and runs them (both lanes, or those named: scripts/sanitizers.sh [asan] [tsan]).
 # Each lane runs every test except those whose labels it leaves out; tests/CMakeLists.txt says
-# what each label means and why a lane leaves it out. asan-engine (not run by default) is the
-# AddressSanitizer lane with the tests that start the web engine too, in a pass of their own that
-# accepts only the engine's own reports named in tests/sanitizers/webengine-asan.supp. QUORIN_ASAN_SITE_PORT and
+# what each label means and why a lane leaves it out. asan-engine (CI's; not run by default, as
+# it builds every test program under the sanitizer) is the AddressSanitizer lane with the tests
+# that start the web engine too, in a pass of their own that accepts only the engine's own
+# reports named in tests/sanitizers/webengine-asan.supp. QUORIN_ASAN_SITE_PORT and
 # QUORIN_TSAN_SITE_PORT set the lanes' test site ports.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -102,8 +103,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/
 for name in "$@"; do
     case $name in
     asan) lane asan address,undefined "${QUORIN_ASAN_SITE_PORT:-18798}" '^(webengine|packaging)$' ;;
-    # Not a CI lane: it builds everything under the sanitizer and runs the web-engine tests
-    # slowed down, which does not fit CI's time.
+    # CI's: the asan lane's tests, then those that start the web engine, in a pass of their own.
     asan-engine) lane asan address,undefined "${QUORIN_ASAN_SITE_PORT:-18798}" '^(packaging)$' engine ;;
     tsan) lane tsan thread "${QUORIN_TSAN_SITE_PORT:-18799}" '^(webengine|packaging|no-threads)$' ;;
     *) echo "usage: scripts/sanitizers.sh [asan] [tsan] [asan-engine]" >&2; exit 2 ;;
