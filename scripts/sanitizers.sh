@@ -39,7 +39,8 @@ lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels
             echo "$name: not built, as the plain build shows all their tests left out: ${skipped[*]}"
             skip_pattern="^($(IFS='|'; echo "${skipped[*]}"))_NOT_BUILT\$"
         fi
-        ((${#targets[@]} == 0)) || cmake --build "$build" --target "${targets[@]}"
+        # And the build's product.env, whose control boxes assets.check reads.
+        cmake --build "$build" --target "${targets[@]}" quorin_product_env
     fi
     (cd "$build" && on_virtual_display 1280x1024 \
         ctest --output-on-failure --timeout 300 --label-exclude "$left_out|^webengine\$" \
