@@ -772,7 +772,10 @@ TEST_F(PortalWebViewTest, MovesToAnotherSiteThatNoClickAskedForAreRefused) {
         Eval(view, c.script);
         // The refusal, or the hand-off that no click asked for, is said as it happens.
         EXPECT_TRUE(WaitUntil([&] { return !said.lines().isEmpty(); }, 10000));
-        EXPECT_EQ(view->url(), Url(c.staysAt));
+        // Qt 6.8 can say the refresh page's address a moment after it shows it (seen once on
+        // Debian 13: the refresh page's document, the address still the page before it).
+        EXPECT_TRUE(WaitUntil([&] { return view->url() == Url(c.staysAt); }, 5000))
+            << view->url().toString().toStdString();
         EXPECT_EQ(Marker(view).toStdString(), c.marker);
         EXPECT_TRUE(elsewhere.Requests().empty()) << elsewhere.Requests().front().target;
         EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.first().toString().toStdString();
