@@ -54,6 +54,10 @@ class Build:
         self.bare = self._program("bench/quorin-bare-portal")
         self.site = self._program("tools/site/quorin-site")
 
+    def program(self, relative):
+        """A program of the build that not every benchmark needs, by its path in the folder."""
+        return self._program(relative)
+
     def _program(self, relative):
         path = os.path.join(self.folder, relative)
         if not os.access(path, os.X_OK):

@@ -7,6 +7,10 @@ portal in its mini player ('mini': Ctrl+Shift+M pressed on its title strip once 
 plays, as a person would) is measured beside Chromium's app mode in a window of the mini
 player's size ('chromium-mini', 384 x 216).
 
+Two ways of putting the page on the screen are measured as programs of their own
+(bench/view_paths.cpp, started as the portal starts the engine): 'path-widget' (QWebEngineView,
+the portal's way) and 'path-quick' (a Qt Quick WebEngineView in an embedded QQuickView).
+
 The channel is the stand-in's own test card and tone, made again at the sizes asked for
 (make_channel.sh; 720p25 at 2.5 Mbit/s and 1080p50 at 6 Mbit/s by default) and served by the
 stand-in with --channel; every program plays it through the live page's own player.
@@ -77,7 +81,8 @@ CHROMIUM_FLAGS = [
 CHROMIUM_WINDOWS = {"chromium": "698,498", "chromium-mini": "384,216"}
 NAMES = {"portal": "portal (quorin-tv-timing)", "before": "portal before (--before)", "bare": "bare program",
          "chromium": "Chromium app mode", "mini": "portal, mini player",
-         "chromium-mini": "Chromium app mode, 384x216"}
+         "chromium-mini": "Chromium app mode, 384x216",
+         "path-widget": "QWebEngineView in a window", "path-quick": "Qt Quick view in a window container"}
 MINI_PLAYER_KEY = "ctrl+shift+m"
 PLAY = ("(function () { var v = document.querySelector('video'); if (!v) return 'no video';"
         " return v.play().then(function () { return 'playing'; },"
@@ -166,6 +171,9 @@ class Player:
                 env.update(options.portal_env)
             elif kind == "before":
                 command = [options.before]
+            elif kind.startswith("path-"):
+                command = [build.program("bench/quorin-view-paths"), "--path", kind[len("path-"):]] + \
+                    benchlib.page_urls(build.port)
             else:
                 command = [build.bare] + benchlib.page_urls(build.port)
         self.start = time.monotonic()
@@ -306,7 +314,8 @@ def report(size, programs, results, runs):
                   f"{'met' if met else 'MISSED'})")
         dropped = [sum(r["dropped"] or 0 for r in results[k]) for k in ("portal", "chromium")]
         print(f"dropped frames over all runs: portal {dropped[0]}, Chromium {dropped[1]}")
-    for kind, against in (("mini", "chromium-mini"), ("mini", "portal")):
+    for kind, against in (("mini", "chromium-mini"), ("mini", "portal"), ("path-widget", "chromium"),
+                          ("path-quick", "chromium"), ("path-quick", "path-widget"), ("portal", "path-widget")):
         if kind in results and against in results:
             mine = benchlib.median([r["cpu"] for r in results[kind]])
             theirs = benchlib.median([r["cpu"] for r in results[against]])
