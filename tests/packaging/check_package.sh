@@ -52,6 +52,9 @@ if ! lintian --profile debian --fail-on error,warning --info "$deb" >"$work/lint
         fail "lintian did not run: $(cat "$work/lintian")"
     fi
 fi
+# What it said, in the test's log: its version and the tags it printed (information ones).
+tags=$(grep -E '^[A-Z]: ' "$work/lintian" || true)
+echo "lintian $(lintian --print-version) --profile debian --info: ${tags:-no tags}"
 
 # The program names itself to the desktop by its app id; its desktop entry must carry that name.
 grep -q 'setDesktopFileName(QStringLiteral(QUORIN_APP_ID))' "$source/platform/entry/run_portal.cpp" ||
