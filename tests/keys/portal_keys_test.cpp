@@ -239,14 +239,26 @@ KeyCase Zooms(const char* name, int key, Qt::KeyboardModifiers modifiers, double
                 return AssertionSuccess();
             },
             [from, to](PortalKeysTest&, PortalWebView* view) -> AssertionResult {
+                const double atPress = view->zoomFactor();
                 const bool zoomed =
                     WaitUntil([&] { return qFuzzyCompare(view->zoomFactor(), to); }, 5000);
                 const double now = view->zoomFactor();
+                // A key at a limit changes nothing, so the wait above does not tell whether it
+                // has been handled yet, and one handled late would zoom the next case's page.
+                // Keys are handled in order: once Ctrl+0 after it has acted, it has too.
+                if (zoomed && qFuzzyCompare(from, to)) {
+                    Press(Qt::Key_0, kCtrl);
+                    if (!WaitUntil([&] { return qFuzzyCompare(view->zoomFactor(), 1.0); }, 5000)) {
+                        return AssertionFailure()
+                               << "Ctrl+0 after the key left the zoom at " << view->zoomFactor();
+                    }
+                }
                 const int reached = Eval(view, U("window.ctrlKeys")).toInt();
                 view->setZoomFactor(1.0);
                 if (zoomed) return AssertionSuccess();
                 return AssertionFailure()
-                       << "zoom " << now << " from " << from << ", not " << to
+                       << "zoom " << now << " from " << from << " (" << atPress
+                       << " when the key was pressed), not " << to
                        << " (keys with Ctrl that reached the page: " << reached << ")";
             }};
 }
