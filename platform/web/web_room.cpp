@@ -22,9 +22,7 @@ namespace {
 // The media of the page the room's HeardPage picks, followed as the pick changes.
 class RoomHeardMedia final : public HeardMedia {
   public:
-    RoomHeardMedia(HeardPage& heard, const std::vector<QPointer<PortalWebView>>& views,
-                   const std::vector<int>& pageNumbers)
-        : views_(views), pageNumbers_(pageNumbers) {
+    RoomHeardMedia(HeardPage& heard, const std::vector<RoomView>& views) : views_(views) {
         connect(&heard, &HeardPage::heardPageChanged, this, &RoomHeardMedia::follow);
     }
 
@@ -49,10 +47,10 @@ class RoomHeardMedia final : public HeardMedia {
         disconnect(titleChanged_);
         view_ = nullptr;
         page_ = 0;
-        for (std::size_t i = 0; i < views_.size() && page; ++i) {
-            if (views_[i] && views_[i]->page() == page) {
-                view_ = views_[i];
-                page_ = pageNumbers_[i];
+        for (const RoomView& made : views_) {
+            if (page && made.view && made.view->page() == page) {
+                view_ = made.view;
+                page_ = made.page;
             }
         }
         if (view_) {
@@ -64,8 +62,7 @@ class RoomHeardMedia final : public HeardMedia {
         Q_EMIT changed();
     }
 
-    const std::vector<QPointer<PortalWebView>>& views_;
-    const std::vector<int>& pageNumbers_;
+    const std::vector<RoomView>& views_;
     QPointer<PortalWebView> view_;
     int page_ = 0;
     QMetaObject::Connection mediaChanged_;
@@ -92,7 +89,7 @@ WebRoom::WebRoom(QWebEngineProfile* profile, SiteHosts site, const PageTexts& te
       profile_(profile),
       site_(std::move(site)),
       texts_(texts),
-      heardMedia_(std::make_unique<RoomHeardMedia>(heard_, views_, pageNumbers_)) {}
+      heardMedia_(std::make_unique<RoomHeardMedia>(heard_, views_)) {}
 
 WebRoom::~WebRoom() = default;
 
@@ -125,8 +122,7 @@ PortalWebView* WebRoom::addView(QWidget* parent, bool live, int pageNumber) {
     auto* view = new PortalWebView(profile(), site_, parent);
     view->setFullScreenHint(FromGbk(texts_.leaveFullScreen));
     view->setDialogTexts(PageDialogTextsOf(texts_));
-    views_.emplace_back(view);
-    pageNumbers_.push_back(pageNumber);
+    views_.push_back({view, pageNumber});
     heard_.addPage(view->page());
     lifecycle_.addPage(view->page());
     if (live && !miniPlayer_)
@@ -145,8 +141,8 @@ QWidget* WebRoom::makePage(const ControlDefinition& control, QWidget* parent) {
 void WebRoom::attachKeys(QWidget* window, SkinTabControl* tabs,
                          std::function<void()> openProgramMenu, QString programMenuText) {
     std::vector<PortalWebView*> views;
-    for (const QPointer<PortalWebView>& view : views_)
-        if (view && view->window() == window) views.push_back(view);
+    for (const RoomView& made : views_)
+        if (made.view && made.view->window() == window) views.push_back(made.view);
     MiniPlayer* mini =
         miniPlayer_ && std::find(views.begin(), views.end(), miniPlayer_->view()) != views.end()
             ? miniPlayer_.get()

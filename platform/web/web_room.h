@@ -21,6 +21,12 @@ class MiniPlayer;
 class PageRecovery;
 class PortalWebView;
 
+// A view the room made, and the number of its tab (from 1).
+struct RoomView {
+    QPointer<PortalWebView> view;
+    int page = 0;
+};
+
 // The web behaviour of the portal's window, built in one place and handed what it needs: the
 // profile its pages use, the site's hosts they keep to, the words of its notices. It makes the
 // pages (PortalWebView) and owns what they share: which page is heard (HeardPage), which is
@@ -72,8 +78,7 @@ class WebRoom final : public QObject, public WebPages {
     PageTexts texts_;
     HeardPage heard_;
     PageLifecycle lifecycle_{heard_};
-    std::vector<QPointer<PortalWebView>> views_;  // in the order made
-    std::vector<int> pageNumbers_;                // each view's: its tab's number, from 1
+    std::vector<RoomView> views_;  // in the order made
     std::unique_ptr<HeardMedia> heardMedia_;
     std::vector<QPointer<PageRecovery>> recoveries_;
     std::unique_ptr<MiniPlayer> miniPlayer_;  // goes before what it uses (heard_)
