@@ -50,15 +50,12 @@ class Build:
                 name, equals, value = line.strip().partition("=")
                 if equals and not name.startswith("#"):
                     self.product[name] = value.strip("'")
-        self.timing = self._program("bench/quorin-tv-timing")
-        self.bare = self._program("bench/quorin-bare-portal")
-        self.site = self._program("tools/site/quorin-site")
+        self.timing = self.program("bench/quorin-tv-timing")
+        self.bare = self.program("bench/quorin-bare-portal")
+        self.site = self.program("tools/site/quorin-site")
 
     def program(self, relative):
-        """A program of the build that not every benchmark needs, by its path in the folder."""
-        return self._program(relative)
-
-    def _program(self, relative):
+        """A program of the build by its path in the folder; an error if it is not built."""
         path = os.path.join(self.folder, relative)
         if not os.access(path, os.X_OK):
             raise BenchError(f"{path} is missing: build it first (scripts/build.sh)")

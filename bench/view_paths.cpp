@@ -55,11 +55,9 @@ QWidget* QuickPage(const QUrl& url, QWidget* parent) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool quick =
-        argc > 2 && std::strcmp(argv[1], "--path") == 0 && std::strcmp(argv[2], "quick") == 0;
-    const bool widget =
-        argc > 2 && std::strcmp(argv[1], "--path") == 0 && std::strcmp(argv[2], "widget") == 0;
-    if (!quick && !widget) {
+    const char* path = argc > 2 && std::strcmp(argv[1], "--path") == 0 ? argv[2] : "";
+    const bool quick = std::strcmp(path, "quick") == 0;
+    if (!quick && std::strcmp(path, "widget") != 0) {
         std::fprintf(stderr, "usage: %s --path widget|quick URL...\n", argv[0]);
         return 2;
     }
