@@ -76,13 +76,13 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     const std::unique_ptr<QtUiHost> host =
         makeHost ? makeHost(&Dispatch, process, web)
                  : std::make_unique<QtUiHost>(&Dispatch, process, web);
-    // The portal's window is hidden while the live page is in the mini player: it comes back
-    // first.
-    QObject::connect(&instance, &SingleInstance::activationRequested, host.get(),
-                     [&host, &web](const QByteArray& token) {
-                         web.endMiniPlayer();
-                         ActivatePortalWindow(host->window(WindowId::Main), token);
-                     });
+    // The portal brought up from outside: its pages come home first (the portal's window is
+    // hidden while the live page is in the mini player).
+    const auto bringUp = [&host, &web](const QByteArray& token) {
+        web.bringPagesHome();
+        ActivatePortalWindow(host->window(WindowId::Main), token);
+    };
+    QObject::connect(&instance, &SingleInstance::activationRequested, host.get(), bringUp);
     // The desktop ends the portal without asking: as after the exit confirmation.
     QObject::connect(&termination, &TerminationWatch::terminationRequested, host.get(),
                      [&host] { host->EndProgram(0); });
@@ -95,10 +95,7 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     QObject::connect(&reachability, &NetworkReachability::becameReachable, &web,
                      &WebRoom::reloadWaitingPages);
     // The desktop's media controls follow the page heard.
-    MediaControls mediaControls(web.heardMedia(), [&host, &web] {
-        web.endMiniPlayer();
-        ActivatePortalWindow(host->window(WindowId::Main), {});
-    });
+    MediaControls mediaControls(web.heardMedia(), [&bringUp] { bringUp({}); });
     ProgramEntry(*host);
     return 0;
 }

@@ -2,7 +2,6 @@
 #include "platform/web/key_filter.h"
 
 #include <QApplication>
-#include <QChildEvent>
 #include <QKeyEvent>
 #include <QTabBar>
 #include <QWebEnginePage>
@@ -10,7 +9,8 @@
 
 #include "platform/qt/skin_widgets.h"
 #include "platform/web/heard_page.h"
-#include "platform/web/mini_player.h"
+#include "platform/web/page_stage.h"
+#include "platform/web/page_surface.h"
 #include "platform/web/portal_web_view.h"
 
 namespace quorin {
@@ -29,13 +29,13 @@ PortalWebView* ViewAround(QObject* object) {
 
 PortalKeyFilter::PortalKeyFilter(QWidget* window, SkinTabControl* tabs,
                                  std::vector<PortalWebView*> views, HeardPage& heard,
-                                 MiniPlayer* miniPlayer, std::function<void()> openProgramMenu,
+                                 PageStage& stage, std::function<void()> openProgramMenu,
                                  QString programMenuText)
     : QObject(window),
       window_(window),
       tabs_(tabs),
       heard_(&heard),
-      miniPlayer_(miniPlayer),
+      stage_(&stage),
       openProgramMenu_(std::move(openProgramMenu)) {
     // A click on the window outside the pages (the title strip, the status strip, a tab)
     // takes the focus out of the page it was in.
@@ -44,7 +44,6 @@ PortalKeyFilter::PortalKeyFilter(QWidget* window, SkinTabControl* tabs,
     // The tab bar would take Alt+Left and Alt+Right as its own arrows.
     tabs->tabBar()->installEventFilter(this);
     for (PortalWebView* view : views) {
-        views_.emplace_back(view);
         watchView(view);
         if (openProgramMenu_) view->setProgramMenuEntry(programMenuText, openProgramMenu_);
     }
@@ -56,22 +55,12 @@ void PortalKeyFilter::watchView(PortalWebView* view) {
     // the page in view too (the definitions make every control of the portal unfocusable but
     // the tab bar), and the page hands the focus back when Tab leaves its last field.
     view->setFocusPolicy(Qt::StrongFocus);
-    // The page's surface is a child of the view, made (and remade) by the engine; wheel
-    // events go to it.
-    view->installEventFilter(this);
-    for (QWidget* child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        child->installEventFilter(this);
+    // Wheel events go to the page's surface.
+    new PageSurfaceWatch(view, this);
 }
 
 PortalWebView* PortalKeyFilter::viewInSight() const {
-    for (const QPointer<PortalWebView>& view : views_)
-        if (view && view->fullScreenWindow()) return view;
-    if (miniPlayer_ && miniPlayer_->isOpen()) return miniPlayer_->view();
-    if (!tabs_) return nullptr;
-    QWidget* page = tabs_->page(tabs_->tabBar()->currentIndex());
-    for (const QPointer<PortalWebView>& view : views_)
-        if (view && page && view->parentWidget() == page) return view;
-    return nullptr;
+    return stage_ ? stage_->inSight() : nullptr;
 }
 
 KeyPlace PortalKeyFilter::placeOfFocus() const {
@@ -84,16 +73,9 @@ void PortalKeyFilter::zoom(PortalWebView* view, int direction) {
 
 bool PortalKeyFilter::perform(PageKeyCommand command) {
     PortalWebView* view = viewInSight();
-    const auto goTo = [&](int page) {
-        QTabBar* bar = tabs_->tabBar();
-        if (page < 0 || page >= bar->count()) return false;
-        // Another page comes into sight: one shown full screen or in the mini player goes
-        // back to its place.
-        if (view && view->fullScreenWindow()) view->exitFullScreen();
-        if (miniPlayer_) miniPlayer_->close();
-        bar->setCurrentIndex(page);
-        return true;
-    };
+    // Another page comes into sight: one shown full screen or in the mini player goes back
+    // to its place (the stage's rule).
+    const auto goTo = [&](int page) { return stage_ && stage_->showTab(page); };
     const auto onPage = [&](QWebEnginePage::WebAction action) {
         if (!view) return false;
         view->triggerPageAction(action);
@@ -128,11 +110,8 @@ bool PortalKeyFilter::perform(PageKeyCommand command) {
         case PageKeyAction::Forward:
             return onPage(QWebEnginePage::Forward);
         case PageKeyAction::FullScreen:
-            if (!view) return false;
-            if (view->fullScreenWindow())
-                view->exitFullScreen();
-            else
-                view->enterFullScreen();
+            if (!view || !stage_) return false;
+            stage_->toggleFullScreen(view);
             return true;
         case PageKeyAction::ToggleSound: {
             // The window's sound as a whole: muting the page heard alone would last only until
@@ -146,11 +125,8 @@ bool PortalKeyFilter::perform(PageKeyCommand command) {
             openProgramMenu_();
             return true;
         case PageKeyAction::MiniPlayer:
-            if (!miniPlayer_) return false;
-            // Another page full screen goes back to its place: the portal's window hides.
-            if (view && view != miniPlayer_->view() && view->fullScreenWindow())
-                view->exitFullScreen();
-            miniPlayer_->toggle();
+            if (!stage_ || !stage_->liveView()) return false;
+            stage_->toggleMiniPlayer();
             return true;
     }
     return false;
@@ -169,13 +145,6 @@ bool PortalKeyFilter::eventFilter(QObject* watched, QEvent* event) {
             event->accept();
             return true;
         }
-        case QEvent::ChildAdded:
-            if (auto* view = qobject_cast<PortalWebView*>(watched)) {
-                QObject* child = static_cast<QChildEvent*>(event)->child();
-                if (child->isWidgetType() && child->parent() == view)
-                    child->installEventFilter(this);
-            }
-            break;
         case QEvent::Wheel: {
             auto* wheel = static_cast<QWheelEvent*>(event);
             PortalWebView* view = ViewAround(watched);

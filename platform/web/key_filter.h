@@ -11,7 +11,7 @@
 namespace quorin {
 
 class HeardPage;
-class MiniPlayer;
+class PageStage;
 class PortalWebView;
 class SkinTabControl;
 
@@ -30,16 +30,14 @@ class PortalKeyFilter : public QObject {
     // `openProgramMenu` pops up the program's menu for a keyboard user; without it the
     // menu keys do nothing outside the pages and the pages' menus have no entry for it.
     // `programMenuText` names that entry.
-    // `heard` is the views' HeardPage: the sound key turns its sound off and on.
-    // `miniPlayer`, the live page's (may be null), is what Ctrl+Shift+M opens and closes; the
-    // keys its small window leaves come here.
+    // `heard` is the views' HeardPage: the sound key turns its sound off and on. `stage` shows
+    // the views (PageStage): the keys that move a page (another tab, full screen, the mini
+    // player) ask it, and act on the view it has in sight. The keys the windows it lends the
+    // views to leave come here.
     PortalKeyFilter(QWidget* window, SkinTabControl* tabs, std::vector<PortalWebView*> views,
-                    HeardPage& heard, MiniPlayer* miniPlayer, std::function<void()> openProgramMenu,
+                    HeardPage& heard, PageStage& stage, std::function<void()> openProgramMenu,
                     QString programMenuText);
 
-    // The view whose page is in sight: the full-screen one, else the mini player's, else the
-    // current tab's.
-    PortalWebView* viewInSight() const;
     // Carries out a command as a key would; false when it did nothing.
     bool perform(PageKeyCommand command);
 
@@ -48,16 +46,16 @@ class PortalKeyFilter : public QObject {
 
   private:
     void watchView(PortalWebView* view);
+    PortalWebView* viewInSight() const;
     KeyPlace placeOfFocus() const;
     void zoom(PortalWebView* view, int direction);
 
     QPointer<QWidget> window_;
     QPointer<SkinTabControl> tabs_;
     QPointer<HeardPage> heard_;
-    QPointer<MiniPlayer> miniPlayer_;
+    QPointer<PageStage> stage_;
     std::function<void()> openProgramMenu_;
-    std::vector<QPointer<PortalWebView>> views_;  // the views of the tabs, wherever shown
-    int wheelRest_ = 0;                           // Ctrl+wheel turned short of a notch
+    int wheelRest_ = 0;  // Ctrl+wheel turned short of a notch
 };
 
 }  // namespace quorin

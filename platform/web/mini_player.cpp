@@ -2,8 +2,6 @@
 #include "platform/web/mini_player.h"
 
 #include <QApplication>
-#include <QChildEvent>
-#include <QCloseEvent>
 #include <QEnterEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -12,7 +10,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QShortcut>
 #include <QToolButton>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -23,6 +20,7 @@
 #include <utility>
 
 #include "platform/qt/controls/controls.h"
+#include "platform/web/borrowing_window.h"
 #include "platform/web/heard_page.h"
 #include "platform/web/key_table.h"
 #include "platform/web/page_script.h"
@@ -140,23 +138,17 @@ QRect DefaultMiniPlayerGeometry(QRect available) {
 // The small window: the view inside a thin border, the strip over its top while the pointer
 // is on the window. The picture is worked with the pointer here (move, resize, double-click);
 // every other event goes to the page.
-class MiniPlayerWindow final : public QWidget {
+class MiniPlayerWindow final : public BorrowingWindow {
   public:
     struct Actions {
-        std::function<void()> back;
         std::function<void(bool)> setOnTop;
         std::function<void()> toggleSound;
     };
 
-    MiniPlayerWindow(const MiniPlayerTexts& texts, Actions actions, QWidget* keysTo)
-        : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-          actions_(std::move(actions)),
-          keysTo_(keysTo) {
+    MiniPlayerWindow(const MiniPlayerTexts& texts, Actions actions, QWidget* keysTo,
+                     std::function<void()> goBack)
+        : BorrowingWindow(nullptr, keysTo, std::move(goBack)), actions_(std::move(actions)) {
         setObjectName(QStringLiteral("miniPlayer"));
-        QPalette black = palette();
-        black.setColor(QPalette::Window, Qt::black);
-        setPalette(black);
-        setAutoFillBackground(true);
         setMinimumSize(kMiniPlayerMinimum);
 
         strip_ = new QFrame(this);
@@ -193,53 +185,41 @@ class MiniPlayerWindow final : public QWidget {
         row->addWidget(onTop_);
         row->addWidget(mute_);
         row->addWidget(close);
-        // Queued: the view leaves this window, which goes, once the click is over.
-        const auto later = [this](const std::function<void()>& act) {
-            QMetaObject::invokeMethod(this, act, Qt::QueuedConnection);
-        };
-        connect(back, &QToolButton::clicked, this, [this, later] { later(actions_.back); });
-        connect(close, &QToolButton::clicked, this, [this, later] { later(actions_.back); });
+        connect(back, &QToolButton::clicked, this, &MiniPlayerWindow::leave);
+        connect(close, &QToolButton::clicked, this, &MiniPlayerWindow::leave);
         connect(onTop_, &QToolButton::clicked, this, [this](bool on) { actions_.setOnTop(on); });
         connect(mute_, &QToolButton::clicked, this, [this] { actions_.toggleSound(); });
         strip_->hide();
-
-        // Esc goes back before the page sees it, as it leaves full screen.
-        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WindowShortcut);
-        connect(escape, &QShortcut::activated, this, [this, later] { later(actions_.back); });
     }
 
-    void setView(PortalWebView* view) {
-        view_ = view;
-        view->setParent(this);
-        view->stackUnder(strip_);
-        watch(view);
-        placeView();
-    }
-
-    // The view leaves (back to its home): no longer watched here.
-    void releaseView() {
-        if (!view_) return;
-        view_->removeEventFilter(this);
-        for (QWidget* child : view_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            child->removeEventFilter(this);
+    // The view is about to leave: no resize cursor stays on it.
+    void forgetCursor() {
         if (cursorSetOn_ && cursorSetOn_ != strip_) cursorSetOn_->unsetCursor();
         cursorSetOn_ = nullptr;
-        view_ = nullptr;
-    }
-
-    // The view fills the window inside the border; it may have come back from full screen.
-    void placeView() {
-        if (view_ && view_->parentWidget() == this)
-            view_->setGeometry(rect().adjusted(kBorder, kBorder, -kBorder, -kBorder));
-        strip_->setGeometry(kBorder, kBorder, width() - 2 * kBorder, kStripHeight);
-        strip_->raise();
     }
 
     void showOnTop(bool on) { onTop_->setChecked(on); }
     void showSoundOff(bool off) { mute_->setChecked(off); }
 
   protected:
+    QRect viewArea() const override {
+        return rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
+    }
+
+    void viewPlaced() override {
+        if (view()) view()->stackUnder(strip_);
+        strip_->setGeometry(kBorder, kBorder, width() - 2 * kBorder, kStripHeight);
+        strip_->raise();
+    }
+
+    // Esc (when the shortcut did not take it) and Ctrl+Shift+M go back; the rest go on to the
+    // portal's window, as from full screen.
+    bool leavesOn(const QKeyEvent& key) const override {
+        return BorrowingWindow::leavesOn(key) ||
+               PageKeyFor(key.key(), key.modifiers(), KeyPlace::InPage).action ==
+                   PageKeyAction::MiniPlayer;
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setPen(kFrameOuter);
@@ -249,8 +229,8 @@ class MiniPlayerWindow final : public QWidget {
     }
 
     // Every size is made 16:9 within the limits, whoever asked for it.
-    void resizeEvent(QResizeEvent*) override {
-        placeView();
+    void resizeEvent(QResizeEvent* event) override {
+        BorrowingWindow::resizeEvent(event);
         const QSize fitted = FitMiniPlayerSize(size(), AvailableAround(this).size());
         if (fitted != size())
             QMetaObject::invokeMethod(
@@ -263,34 +243,7 @@ class MiniPlayerWindow final : public QWidget {
         if (gesture_ == Gesture::None) showStrip(false);
     }
 
-    // The keys the page leaves: Esc (when the shortcut did not take it) and Ctrl+Shift+M go
-    // back, the rest to the portal's window, as from full screen.
-    void keyPressEvent(QKeyEvent* event) override {
-        const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
-        if (escape || PageKeyFor(event->key(), event->modifiers(), KeyPlace::InPage).action ==
-                          PageKeyAction::MiniPlayer)
-            QMetaObject::invokeMethod(this, actions_.back, Qt::QueuedConnection);
-        else if (keysTo_)
-            QCoreApplication::sendEvent(keysTo_, event);
-        else
-            QWidget::keyPressEvent(event);
-    }
-
-    // A close from the desktop (a window menu, Alt+F4) goes back to the portal; the view
-    // inside must not go with the window.
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();
-        QMetaObject::invokeMethod(this, actions_.back, Qt::QueuedConnection);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ChildAdded && watched == view_) {
-            QObject* child = static_cast<QChildEvent*>(event)->child();
-            if (child->isWidgetType()) child->installEventFilter(this);
-            return false;
-        }
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() != this) return false;
+    bool surfaceEvent(QWidget* widget, QEvent* event) override {
         switch (event->type()) {
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonRelease:
@@ -304,12 +257,6 @@ class MiniPlayerWindow final : public QWidget {
 
   private:
     enum class Gesture { None, Pressed, Moving, Resizing };
-
-    void watch(QWidget* view) {
-        view->installEventFilter(this);
-        for (QWidget* child : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            child->installEventFilter(this);
-    }
 
     void showStrip(bool shown) {
         if (strip_->isVisible() == shown) return;
@@ -370,7 +317,7 @@ class MiniPlayerWindow final : public QWidget {
             case QEvent::MouseButtonDblClick:
                 if (event->button() != Qt::LeftButton) return false;
                 gesture_ = Gesture::None;
-                QMetaObject::invokeMethod(this, actions_.back, Qt::QueuedConnection);
+                leave();
                 return true;
             default:
                 return false;
@@ -378,8 +325,6 @@ class MiniPlayerWindow final : public QWidget {
     }
 
     Actions actions_;
-    QPointer<QWidget> keysTo_;
-    QPointer<PortalWebView> view_;
     QFrame* strip_ = nullptr;
     QToolButton* onTop_ = nullptr;
     QToolButton* mute_ = nullptr;
@@ -391,27 +336,16 @@ class MiniPlayerWindow final : public QWidget {
 };
 
 MiniPlayer::MiniPlayer(PortalWebView* view, HeardPage& heard, MiniPlayerTexts texts,
-                       QObject* parent)
-    : QObject(parent), view_(view), heard_(heard), texts_(std::move(texts)) {
+                       std::function<void()> back, QObject* parent)
+    : QObject(parent),
+      view_(view),
+      heard_(heard),
+      texts_(std::move(texts)),
+      back_(std::move(back)) {
     view->page()->scripts().insert(MiniPictureScript());
-    view->setMiniPlayerEntry(texts_.entry, [this] { toggle(); }, [this] { return isOpen(); });
     // A page loaded anew while here (a reload, a crash) shows only its picture too.
     connect(view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
         if (ok && isOpen()) runPicture(QStringLiteral("enter"));
-    });
-    // The page's own full screen fills the screen from here; the small window waits meanwhile
-    // (kept on top, it would stand over the full screen).
-    connect(view, &PortalWebView::fullScreenChanged, this, [this](bool fullScreen) {
-        if (!window_) return;
-        if (fullScreen) {
-            window_->hide();
-            return;
-        }
-        window_->placeView();
-        window_->show();
-        window_->raise();
-        window_->activateWindow();
-        if (view_) view_->setFocus();
     });
     connect(&heard, &HeardPage::soundOffChanged, this, [this](bool off) {
         if (window_) window_->showSoundOff(off);
@@ -425,7 +359,6 @@ MiniPlayer::MiniPlayer(PortalWebView* view, HeardPage& heard, MiniPlayerTexts te
 }
 
 MiniPlayer::~MiniPlayer() {
-    if (view_) view_->setMiniPlayerEntry({}, {}, {});
     delete window_.data();  // with the view in it, when it is there
 }
 
@@ -445,13 +378,6 @@ bool MiniPlayer::OnTopOffered() {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-void MiniPlayer::toggle() {
-    if (isOpen())
-        close();
-    else
-        open();
-}
-
 bool MiniPlayer::placeFits(const QRect& place) const {
     const QList<QScreen*> screens = QGuiApplication::screens();
     return std::any_of(screens.begin(), screens.end(), [&](QScreen* screen) {
@@ -464,56 +390,62 @@ bool MiniPlayer::placeFits(const QRect& place) const {
 
 void MiniPlayer::open() {
     if (window_ || !view_) return;
-    if (view_->fullScreenWindow()) view_->exitFullScreen();
     QWidget* home = view_->window();
     portal_ = home != view_ ? home : nullptr;
     if (portal_) portalGeometry_ = portal_->geometry();
-    home_.keep(view_);
 
     auto* window =
         new MiniPlayerWindow(texts_,
-                             {.back = [this] { close(); },
-                              .setOnTop = [this](bool on) { setOnTop(on); },
+                             {.setOnTop = [this](bool on) { setOnTop(on); },
                               .toggleSound = [this] { heard_.setSoundOff(!heard_.soundOff()); }},
-                             portal_);
+                             portal_, back_);
     window_ = window;
     window->setWindowTitle(view_->title());
     connect(view_, &QWebEngineView::titleChanged, window, &QWidget::setWindowTitle);
     window->setGeometry(
         place_ && placeFits(*place_) ? *place_ : DefaultMiniPlayerGeometry(AvailableAround(home)));
-    window->setView(view_);
-    view_->show();
+    window->take(view_);
     window->showSoundOff(heard_.soundOff());
     setOnTop(OnTopOffered());
-    window->show();
-    window->raise();
-    window->activateWindow();
-    view_->setFocus();
+    showAgain();
     if (portal_) portal_->hide();
     runPicture(QStringLiteral("enter"));
     Q_EMIT openChanged(true);
 }
 
-void MiniPlayer::close() {
+void MiniPlayer::hideWhileFullScreen() {
+    if (window_) window_->hide();
+}
+
+void MiniPlayer::showAgain() {
+    if (!window_) return;
+    window_->placeView();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    if (view_) view_->setFocus();
+}
+
+bool MiniPlayer::isActive() const {
+    return window_ && window_->isActiveWindow();
+}
+
+void MiniPlayer::close(bool activatePortal) {
     if (!window_) return;
     MiniPlayerWindow* window = window_;
-    window_ = nullptr;  // the way back from full screen below shows it no more
-    QWidget* fullScreen = view_ ? view_->fullScreenWindow() : nullptr;
-    const bool active = window->isActiveWindow() || (fullScreen && fullScreen->isActiveWindow());
-    // From the page's full screen: back into the small window first, then home.
-    if (fullScreen) view_->exitFullScreen();
+    window_ = nullptr;
     place_ = window->geometry();
     if (view_) {
         runPicture(QStringLiteral("leave"));
-        window->releaseView();
-        home_.bringBack(view_);
+        window->forgetCursor();
+        window->giveBack();
     }
     if (portal_) {
         portal_->show();
         if (portal_->geometry().topLeft() != portalGeometry_.topLeft())
             portal_->move(portalGeometry_.topLeft());
         portal_->raise();
-        if (active) {
+        if (activatePortal) {
             portal_->activateWindow();
             if (view_ && view_->isVisible())
                 view_->setFocus();

@@ -6,9 +6,8 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <optional>
-
-#include "platform/web/view_home.h"
 
 class QWidget;
 
@@ -52,8 +51,9 @@ struct MiniPlayerTexts {
 // The live page in a small window of its own while the portal's window is hidden: people keep
 // the channel in a corner of the screen while they work. The page is moved, never loaded
 // again: the same document plays on in the small window and back in its tab, where the view
-// comes back exactly where it was (ViewHome, as after full screen) and the portal's window
-// where it was left, on the same tab.
+// comes back exactly where it was (BorrowingWindow, as after full screen) and the portal's
+// window where it was left, on the same tab. When it opens and closes is the stage's decision
+// (PageStage): every way back the window offers asks `back`.
 //
 // In the small window only the picture shows: the page's largest playing video, in a frame of
 // another site too, fills it with black bars (scripts/mini_picture.js, in the portal's own
@@ -66,9 +66,8 @@ struct MiniPlayerTexts {
 // the portal, on top or not (not on Wayland), sound off or on (HeardPage's, as Ctrl+M), close.
 // Dragging the picture moves the window, its edges resize it within the limits of
 // FitMiniPlayerSize; a double-click, Esc, Ctrl+Shift+M, the strip's back and close buttons and
-// a close from the desktop all go back to the portal; nothing here ends the program. Other
-// keys the page leaves go on to the portal's window (its keys, PortalKeyFilter). The page's
-// own full screen fills the screen from here and Esc comes back here.
+// a close from the desktop all ask to go back to the portal; nothing here ends the program.
+// Other keys the page leaves go on to the portal's window (its keys, PortalKeyFilter).
 //
 // While here the page is in view (QWebEnginePage::isVisible), so HeardPage hears it and
 // PageLifecycle keeps it active; the portal's other pages are out of view, as when the portal
@@ -78,23 +77,31 @@ class MiniPlayer final : public QObject {
   public:
     // For `view`, the live page, which it outlives or is told of going; `heard` is its room's.
     MiniPlayer(PortalWebView* view, HeardPage& heard, MiniPlayerTexts texts,
-               QObject* parent = nullptr);
+               std::function<void()> back, QObject* parent = nullptr);
     ~MiniPlayer() override;
 
     PortalWebView* view() const;
     bool isOpen() const;
     // The small window while open, else null.
     QWidget* window() const;
+    bool isActive() const;
 
     // Whether the strip offers to keep the window on top: only where the desktop lets a
     // program ask for it (not on Wayland).
     static bool OnTopOffered();
 
-  public Q_SLOTS:
+    // The stage's (PageStage): the view into the small window, the portal's window hidden;
+    // nothing when open. The view is in its tab.
     void open();
-    // Back to the portal; nothing when not open.
-    void close();
-    void toggle();
+    // Back to the portal, whose window is activated when `activatePortal`; nothing when not
+    // open. The view is in the small window.
+    void close(bool activatePortal);
+    // While the page fills the screen from here, the small window waits (kept on top, it would
+    // stand over the full screen); then it shows again, active, with the view in it.
+    void hideWhileFullScreen();
+    void showAgain();
+
+  public Q_SLOTS:
     // The window kept on top of others, or not (where OnTopOffered).
     void setOnTop(bool on);
 
@@ -108,10 +115,10 @@ class MiniPlayer final : public QObject {
     QPointer<PortalWebView> view_;
     HeardPage& heard_;
     MiniPlayerTexts texts_;
+    std::function<void()> back_;
     QPointer<MiniPlayerWindow> window_;
     QPointer<QWidget> portal_;  // the portal's window, hidden while the mini player shows
     QRect portalGeometry_;
-    ViewHome home_;
     std::optional<QRect> place_;  // where the window was left, within this run
 };
 

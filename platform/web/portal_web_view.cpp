@@ -1,21 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/web/portal_web_view.h"
 
-#include <QChildEvent>
-#include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
-#include <QScreen>
-#include <QShortcut>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineDownloadRequest>
-#include <QWebEngineFullScreenRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -31,12 +22,12 @@
 #endif
 
 #include "app/product.h"
-#include "platform/qt/controls/controls.h"
 #include "platform/web/hand_off.h"
 #include "platform/web/key_table.h"
 #include "platform/web/page_dialogs.h"
 #include "platform/web/page_media.h"
 #include "platform/web/page_script.h"
+#include "platform/web/page_surface.h"
 
 namespace quorin {
 
@@ -182,45 +173,6 @@ class PortalWebPage final : public QWebEnginePage {
     PageDialogs* dialogs_ = new PageDialogs(this);
 };
 
-// The top-level window that holds a view while its page is full screen. Esc, or closing it
-// from the desktop, asks to leave.
-class FullScreenWindow final : public QWidget {
-  public:
-    FullScreenWindow(QWidget* owner, std::function<void()> leave)
-        : QWidget(owner, Qt::Window | Qt::FramelessWindowHint), leave_(std::move(leave)) {
-        setObjectName(QStringLiteral("fullScreenWindow"));
-        QPalette black = palette();
-        black.setColor(QPalette::Window, Qt::black);
-        setPalette(black);
-        setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WindowShortcut);
-        connect(escape, &QShortcut::activated, this, [this] { leave_(); });
-    }
-
-  protected:
-    void closeEvent(QCloseEvent* event) override {
-        event->ignore();  // the view inside must not go with the window
-        leave_();
-    }
-
-    // The page's unhandled keys reach this window, the view's parent now. Esc leaves (a page
-    // in the engine's own full screen handles it itself); the portal's keys are the owner's.
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
-            leave_();
-        else if (parentWidget())
-            QCoreApplication::sendEvent(parentWidget(), event);
-        else
-            QWidget::keyPressEvent(event);
-    }
-
-  private:
-    std::function<void()> leave_;
-};
-
 }  // namespace
 
 void RouteDownloadsToBrowser(QWebEngineProfile* profile, QObject* context) {
@@ -241,21 +193,11 @@ PortalWebView::PortalWebView(QWebEngineProfile* profile, SiteHosts site, QWidget
     dialogs_ = page->dialogs();
     setPage(page);
     setContextMenuPolicy(Qt::DefaultContextMenu);  // our menu, see contextMenuEvent
-    // A person's clicks and keys reach the page's surface, a child the engine makes (and
-    // remakes): the hand-offs wait for them.
-    installEventFilter(this);
+    // A person's clicks and keys reach the page's surface: the hand-offs wait for them.
+    new PageSurfaceWatch(this, this);
 
-    connect(page, &QWebEnginePage::fullScreenRequested, this,
-            [this](QWebEngineFullScreenRequest request) {
-                request.accept();
-                if (request.toggleOn())
-                    enterFullScreen();
-                else
-                    leaveFullScreen();
-            });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                leaveFullScreen();
                 if (status != QWebEnginePage::NormalTerminationStatus) recoverFromCrash();
             });
 }
@@ -266,12 +208,6 @@ void PortalWebView::setDialogTexts(PageDialogTexts texts) {
 
 bool PortalWebView::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-        case QEvent::ChildAdded:
-            if (watched == this) {
-                QObject* child = static_cast<QChildEvent*>(event)->child();
-                if (child->isWidgetType()) child->installEventFilter(this);
-            }
-            break;
         case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
             // The program never clicks or types into its pages: these come from a person.
@@ -295,10 +231,7 @@ void PortalWebView::handOff(const QUrl& url) {
     QDesktopServices::openUrl(url.scheme().toLower() == u"mailto" ? PlainMailto(url) : url);
 }
 
-PortalWebView::~PortalWebView() {
-    // Deleted while full screen: the window that held the view goes too.
-    if (fullScreenWindow_) fullScreenWindow_->deleteLater();
-}
+PortalWebView::~PortalWebView() = default;
 
 void PortalWebView::contextMenuEvent(QContextMenuEvent* event) {
     // Only moving about and the clipboard: nothing that saves, opens or inspects.
@@ -365,68 +298,6 @@ void PortalWebView::setMiniPlayerEntry(QString text, std::function<void()> toggl
 
 void PortalWebView::toggleMiniPlayer() {
     if (toggleMiniPlayer_) toggleMiniPlayer_();
-}
-
-void PortalWebView::enterFullScreen() {
-    if (fullScreenWindow_) return;
-    QWidget* owner = window();
-    home_.keep(this);
-
-    auto* fullScreen = new FullScreenWindow(owner, [view = QPointer<PortalWebView>(this)] {
-        if (view) view->exitFullScreen();
-    });
-    fullScreenWindow_ = fullScreen;
-    fullScreen->layout()->addWidget(this);
-    show();
-    if (QScreen* screen = owner->screen()) fullScreen->setGeometry(screen->geometry());
-    fullScreen->showFullScreen();
-    fullScreen->activateWindow();
-    setFocus();
-    showFullScreenHint(fullScreen);
-    Q_EMIT fullScreenChanged(true);
-}
-
-// How to leave, over the page for a moment: a page filling the screen could otherwise pass
-// for a desktop with no way out in sight.
-void PortalWebView::showFullScreenHint(QWidget* fullScreen) {
-    if (fullScreenHint_.isEmpty()) return;
-    auto* hint = new QLabel(fullScreenHint_, fullScreen);
-    hint->setObjectName(QStringLiteral("fullScreenHint"));
-    hint->setTextFormat(Qt::PlainText);
-    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont font = hint->font();
-    font.setFamilies(QStringList{font.family()} + CjkFallbackFaces());
-    font.setPixelSize(16);
-    hint->setFont(font);
-    hint->setStyleSheet(QStringLiteral(
-        "QLabel { color: #ffffff; background-color: rgba(24, 24, 24, 200);"
-        " border: 1px solid rgba(255, 255, 255, 96); border-radius: 6px; padding: 10px 20px; }"));
-    hint->adjustSize();
-    hint->move((fullScreen->width() - hint->width()) / 2, fullScreen->height() / 10);
-    hint->show();
-    hint->raise();
-    QTimer::singleShot(kFullScreenHintFor, hint, &QObject::deleteLater);
-}
-
-void PortalWebView::exitFullScreen() {
-    leaveFullScreen();
-    // The page learns that it is no longer full screen; its request to leave finds the view
-    // already home.
-    triggerPageAction(QWebEnginePage::ExitFullScreen);
-}
-
-void PortalWebView::leaveFullScreen() {
-    if (!fullScreenWindow_) return;
-    QWidget* fullScreen = fullScreenWindow_;
-    fullScreenWindow_ = nullptr;
-    // Without a place to go back to, the view goes with the window.
-    if (home_.bringBack(this) && fullScreen->isActiveWindow()) {
-        window()->activateWindow();
-        setFocus();
-    }
-    fullScreen->hide();
-    fullScreen->deleteLater();
-    Q_EMIT fullScreenChanged(false);
 }
 
 void PortalWebView::recoverFromCrash() {

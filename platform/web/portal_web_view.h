@@ -13,7 +13,6 @@
 #include "platform/web/hand_off.h"
 #include "platform/web/page_dialogs.h"
 #include "platform/web/site_bounds.h"
-#include "platform/web/view_home.h"
 
 class QWebEngineProfile;
 
@@ -56,11 +55,10 @@ void RouteDownloadsToBrowser(QWebEngineProfile* profile, QObject* context);
 // a person's click to another site, links to other windows and downloads go to the desktop's
 // browser, a page's move to another site that no click asked for is refused (one line on
 // standard error), local and internal schemes are refused, no page or download is saved
-// to disk (downloads are cancelled, the context menu has no save entries). A
-// page may go full screen until Esc or until it leaves by itself, and then the view is back in
-// its place. A renderer that crashes or is killed is reloaded, a few times at most. Media start
-// without a gesture, but not before the view is first shown; the web room (WebRoom) decides
-// which page is heard and which is frozen.
+// to disk (downloads are cancelled, the context menu has no save entries). A renderer that
+// crashes or is killed is reloaded, a few times at most. Media start without a gesture, but
+// not before the view is first shown; the web room (WebRoom) decides which page is heard and
+// which is frozen, and its stage (PageStage) where the view is shown (full screen included).
 class PortalWebView : public QWebEngineView {
     Q_OBJECT
   public:
@@ -69,20 +67,6 @@ class PortalWebView : public QWebEngineView {
 
     // The page's media, as the portal sees and drives it.
     PageMedia* media() const { return media_; }
-
-    // The top-level window showing the view full screen, or null when it is in its place.
-    QWidget* fullScreenWindow() const { return fullScreenWindow_; }
-    // Shows the view alone on the screen (as a page's own full-screen request does). Keys the
-    // page leaves unhandled there go on to the window it came from.
-    void enterFullScreen();
-    // Puts the view back in its place, as Esc does, and tells the page it is no longer full
-    // screen.
-    void exitFullScreen();
-
-    // What the view shows for kFullScreenHintFor when it goes full screen (how to leave);
-    // nothing when empty.
-    void setFullScreenHint(QString text) { fullScreenHint_ = std::move(text); }
-    static constexpr std::chrono::milliseconds kFullScreenHintFor{3000};
 
     // What the page's own dialogs say of their own (PageDialogs).
     void setDialogTexts(PageDialogTexts texts);
@@ -106,25 +90,16 @@ class PortalWebView : public QWebEngineView {
     static constexpr std::size_t kMaxReloads = 3;
     static constexpr std::chrono::seconds kReloadWindow{60};
 
-  Q_SIGNALS:
-    // The view went full screen (true) or is back in its place (false).
-    void fullScreenChanged(bool fullScreen);
-
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void toggleMiniPlayer();
-    void leaveFullScreen();
-    void showFullScreenHint(QWidget* fullScreen);
     void recoverFromCrash();
 
-    QPointer<QWidget> fullScreenWindow_;
-    ViewHome home_;  // where the view lives while it is not full screen
     std::deque<std::chrono::steady_clock::time_point> reloads_;
     QString programMenuText_;
-    QString fullScreenHint_;
     PageDialogs* dialogs_ = nullptr;  // the page's
     std::function<void()> openProgramMenu_;
     QString miniPlayerText_;

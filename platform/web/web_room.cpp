@@ -3,7 +3,6 @@
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <algorithm>
 #include <utility>
 
 #include "platform/qt/gbk.h"
@@ -11,7 +10,6 @@
 #include "platform/web/channel_recovery.h"
 #include "platform/web/heard_media.h"
 #include "platform/web/key_filter.h"
-#include "platform/web/mini_player.h"
 #include "platform/web/page_media.h"
 #include "platform/web/page_recovery.h"
 #include "platform/web/portal_web_view.h"
@@ -69,16 +67,17 @@ class RoomHeardMedia final : public HeardMedia {
     QMetaObject::Connection titleChanged_;
 };
 
-MiniPlayerTexts MiniPlayerTextsOf(const PageTexts& texts) {
-    return {.entry = FromGbk(texts.miniPlayer),
-            .back = FromGbk(texts.miniPlayerBack),
-            .backTip = FromGbk(texts.miniPlayerBackTip),
-            .onTop = FromGbk(texts.miniPlayerOnTop),
-            .onTopTip = FromGbk(texts.miniPlayerOnTopTip),
-            .mute = FromGbk(texts.miniPlayerMute),
-            .muteTip = FromGbk(texts.miniPlayerMuteTip),
-            .close = FromGbk(texts.miniPlayerClose),
-            .closeTip = FromGbk(texts.miniPlayerCloseTip)};
+StageTexts StageTextsOf(const PageTexts& texts) {
+    return {.leaveFullScreen = FromGbk(texts.leaveFullScreen),
+            .miniPlayer = {.entry = FromGbk(texts.miniPlayer),
+                           .back = FromGbk(texts.miniPlayerBack),
+                           .backTip = FromGbk(texts.miniPlayerBackTip),
+                           .onTop = FromGbk(texts.miniPlayerOnTop),
+                           .onTopTip = FromGbk(texts.miniPlayerOnTopTip),
+                           .mute = FromGbk(texts.miniPlayerMute),
+                           .muteTip = FromGbk(texts.miniPlayerMuteTip),
+                           .close = FromGbk(texts.miniPlayerClose),
+                           .closeTip = FromGbk(texts.miniPlayerCloseTip)}};
 }
 
 }  // namespace
@@ -89,7 +88,8 @@ WebRoom::WebRoom(QWebEngineProfile* profile, SiteHosts site, const PageTexts& te
       profile_(profile),
       site_(std::move(site)),
       texts_(texts),
-      heardMedia_(std::make_unique<RoomHeardMedia>(heard_, views_)) {}
+      heardMedia_(std::make_unique<RoomHeardMedia>(heard_, views_)),
+      stage_(heard_, StageTextsOf(texts)) {}
 
 WebRoom::~WebRoom() = default;
 
@@ -115,18 +115,16 @@ QWebEngineProfile* WebRoom::profile() {
 }
 
 PortalWebView* WebRoom::makeView(QWidget* parent) {
-    return addView(parent, !miniPlayer_, static_cast<int>(views_.size()) + 1);
+    return addView(parent, !stage_.liveView(), static_cast<int>(views_.size()) + 1);
 }
 
 PortalWebView* WebRoom::addView(QWidget* parent, bool live, int pageNumber) {
     auto* view = new PortalWebView(profile(), site_, parent);
-    view->setFullScreenHint(FromGbk(texts_.leaveFullScreen));
     view->setDialogTexts(PageDialogTextsOf(texts_));
     views_.push_back({view, pageNumber});
     heard_.addPage(view->page());
     lifecycle_.addPage(view->page());
-    if (live && !miniPlayer_)
-        miniPlayer_ = std::make_unique<MiniPlayer>(view, heard_, MiniPlayerTextsOf(texts_));
+    stage_.addView(view, live);
     return view;
 }
 
@@ -143,16 +141,13 @@ void WebRoom::attachKeys(QWidget* window, SkinTabControl* tabs,
     std::vector<PortalWebView*> views;
     for (const RoomView& made : views_)
         if (made.view && made.view->window() == window) views.push_back(made.view);
-    MiniPlayer* mini =
-        miniPlayer_ && std::find(views.begin(), views.end(), miniPlayer_->view()) != views.end()
-            ? miniPlayer_.get()
-            : nullptr;
-    new PortalKeyFilter(window, tabs, std::move(views), heard_, mini, std::move(openProgramMenu),
+    stage_.setTabs(tabs);
+    new PortalKeyFilter(window, tabs, std::move(views), heard_, stage_, std::move(openProgramMenu),
                         std::move(programMenuText));
 }
 
-void WebRoom::endMiniPlayer() {
-    if (miniPlayer_) miniPlayer_->close();
+void WebRoom::bringPagesHome() {
+    stage_.bringAllHome();
 }
 
 void WebRoom::reloadWaitingPages() {

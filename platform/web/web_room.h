@@ -10,6 +10,7 @@
 #include "platform/qt/web_pages.h"
 #include "platform/web/heard_page.h"
 #include "platform/web/page_lifecycle.h"
+#include "platform/web/page_stage.h"
 #include "platform/web/site_bounds.h"
 
 class QWebEngineProfile;
@@ -17,7 +18,6 @@ class QWebEngineProfile;
 namespace quorin {
 
 class HeardMedia;
-class MiniPlayer;
 class PageRecovery;
 class PortalWebView;
 
@@ -30,10 +30,10 @@ struct RoomView {
 // The web behaviour of the portal's window, built in one place and handed what it needs: the
 // profile its pages use, the site's hosts they keep to, the words of its notices. It makes the
 // pages (PortalWebView) and owns what they share: which page is heard (HeardPage), which is
-// kept active or frozen (PageLifecycle), each page's recovery after a failed load
-// (PageRecovery) and after a stalled channel (ChannelRecovery), the keys (PortalKeyFilter), the
-// heard page's media as the desktop sees it (HeardMedia), and the live page's mini player
-// (MiniPlayer). It outlives the pages it makes.
+// kept active or frozen (PageLifecycle), where each is shown (PageStage: its tab, full screen,
+// the live page's mini player), each page's recovery after a failed load (PageRecovery) and
+// after a stalled channel (ChannelRecovery), the keys (PortalKeyFilter), and the heard page's
+// media as the desktop sees it (HeardMedia). It outlives the pages it makes.
 class WebRoom final : public QObject, public WebPages {
     Q_OBJECT
   public:
@@ -58,15 +58,17 @@ class WebRoom final : public QObject, public WebPages {
 
     HeardPage& heard() { return heard_; }
     HeardMedia& heardMedia() { return *heardMedia_; }
+    PageStage& stage() { return stage_; }
     // The live page's mini player: null until the room has made the live page.
-    MiniPlayer* miniPlayer() const { return miniPlayer_.get(); }
+    MiniPlayer* miniPlayer() const { return stage_.miniPlayer(); }
 
   public Q_SLOTS:
     // The network is back: every page waiting to be loaded again is loaded now.
     void reloadWaitingPages();
-    // The live page back in the portal, whose window shows again, if it was in the mini
-    // player: before the portal is brought up from outside (a second start of the program).
-    void endMiniPlayer();
+    // Every page back in its tab (out of full screen and the mini player), the portal's window
+    // shown: before the portal is brought up from outside (a second start of the program, the
+    // desktop's media controls).
+    void bringPagesHome();
 
   private:
     QWebEngineProfile* profile();
@@ -81,7 +83,7 @@ class WebRoom final : public QObject, public WebPages {
     std::vector<RoomView> views_;  // in the order made
     std::unique_ptr<HeardMedia> heardMedia_;
     std::vector<QPointer<PageRecovery>> recoveries_;
-    std::unique_ptr<MiniPlayer> miniPlayer_;  // goes before what it uses (heard_)
+    PageStage stage_;  // goes before what it uses (heard_)
 };
 
 }  // namespace quorin

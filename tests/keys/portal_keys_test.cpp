@@ -94,11 +94,11 @@ class PortalKeysTest : public PortalTest {
             ASSERT_TRUE(Loaded(view)) << view->objectName().toStdString();
     }
 
-    PortalWebView* InSight() const {
-        for (PortalWebView* view : portal->findChildren<PortalWebView*>())
-            if (view->fullScreenWindow()) return view;
+    PortalWebView* InSight() {
+        const PageStage& stage = host.webRoom().stage();
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* view = top->findChild<PortalWebView*>(); view && view->fullScreenWindow())
+            if (auto* view = top->findChild<PortalWebView*>();
+                view && stage.placeOf(view) == PagePlace::FullScreen)
                 return view;
         return tabs->page(tabs->tabBar()->currentIndex())->findChild<PortalWebView*>();
     }
@@ -309,9 +309,11 @@ const std::vector<KeyCase>& Cases() {
         {"F11 and Esc", Qt::Key_F11, kNone, 1, &Nothing,
          [](PortalKeysTest& test, PortalWebView* view) -> AssertionResult {
              QWidget* home = test.tabs->page(1);
-             if (!WaitUntil([&] { return view->fullScreenWindow() != nullptr; }, 5000))
+             if (!WaitUntil(
+                     [&] { return test.host.webRoom().stage().fullScreenWindow() != nullptr; },
+                     5000))
                  return AssertionFailure() << "not full screen";
-             QWidget* fullScreen = view->fullScreenWindow();
+             QWidget* fullScreen = test.host.webRoom().stage().fullScreenWindow();
              if (!QTest::qWaitForWindowActive(fullScreen))
                  return AssertionFailure() << "the full-screen window is not active";
              if (fullScreen->geometry() != fullScreen->screen()->geometry())
@@ -319,7 +321,7 @@ const std::vector<KeyCase>& Cases() {
              if (!Drawn(view)) return AssertionFailure() << "the page does not draw";
              QWidget* focus = QApplication::focusWidget();
              QTest::keyClick(focus ? focus : fullScreen, Qt::Key_Escape);
-             if (!WaitUntil([&] { return !view->fullScreenWindow(); }, 5000))
+             if (!WaitUntil([&] { return !test.host.webRoom().stage().fullScreenWindow(); }, 5000))
                  return AssertionFailure() << "Esc did not end full screen";
              if (view->parentWidget() != home || !view->isVisible())
                  return AssertionFailure() << "the view is not back in its page";
@@ -412,7 +414,7 @@ TEST_F(PortalKeysTest, EachKeyActsFromTheTitleStrip) {
 TEST_F(PortalKeysTest, KeysInTheMiniPlayerAreThePortals) {
     MiniPlayer* mini = host.webRoom().miniPlayer();
     ASSERT_NE(mini, nullptr);
-    mini->open();
+    host.webRoom().stage().place(mini->view(), PagePlace::MiniPlayer);
     ASSERT_TRUE(mini->isOpen());
     ASSERT_TRUE(QTest::qWaitForWindowActive(mini->window()));
     PortalWebView* live = mini->view();
@@ -641,7 +643,7 @@ TEST_F(PortalKeysTest, APageThatTakesAKeyKeepsIt) {
     EXPECT_EQ(tabs->tabBar()->currentIndex(), 3);
     EXPECT_EQ(view->url().path(), U("/gg.htm"));
     EXPECT_DOUBLE_EQ(view->zoomFactor(), 1.0);
-    EXPECT_EQ(view->fullScreenWindow(), nullptr);
+    EXPECT_EQ(host.webRoom().stage().fullScreenWindow(), nullptr);
     EXPECT_EQ(view->page()->isAudioMuted(), mutedBefore);
     EXPECT_FALSE(host.webRoom().heard().soundOff());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

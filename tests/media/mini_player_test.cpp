@@ -116,7 +116,7 @@ class MiniPlayerTest : public MediaTest {
     }
 
     void TearDown() override {
-        if (mini) mini->close();
+        if (mini) room->stage().place(views[0], PagePlace::Home);
     }
 
     int LiveRequests() const {
@@ -128,7 +128,7 @@ class MiniPlayerTest : public MediaTest {
 
     // The mini player open, its window shown and the picture's script done.
     ::testing::AssertionResult Open() {
-        mini->open();
+        room->stage().place(views[0], PagePlace::MiniPlayer);
         QWidget* small = mini->window();
         if (!small) return ::testing::AssertionFailure() << "no small window";
         if (!QTest::qWaitForWindowExposed(small))
@@ -211,7 +211,7 @@ TEST_F(MiniPlayerTest, ComesBackEveryWayWithTheSameDocumentPlaying) {
         {"the strip's back button", 1, strip("miniPlayerBack")},
         {"the strip's close button", 0, strip("miniPlayerClose")},
         {"a close from the desktop", 0, [this] { mini->window()->close(); }},
-        {"the room, as a second start does", 1, [this] { room->endMiniPlayer(); }},
+        {"the room, as a second start does", 1, [this] { room->bringPagesHome(); }},
     };
     ASSERT_TRUE(Load(0, "/LIve.Asp"));
     ASSERT_TRUE(WaitForPlaying(0));
@@ -329,7 +329,7 @@ TEST_F(MiniPlayerTest, OnlyThePictureFillsTheWindow) {
         EXPECT_LT(ShareOfColour(views[0]->grab().toImage(), Qt::black), 0.5)
             << "the window is black: no picture";
 
-        mini->close();
+        room->stage().place(views[0], PagePlace::Home);
         ASSERT_TRUE(Closed());
         EXPECT_TRUE(WaitUntil([&] { return Eval(views[0], kStyles).toString() == styles; }, 10000))
             << Eval(views[0], kStyles).toString().toStdString() << "\nwas\n"
@@ -380,7 +380,7 @@ TEST_F(MiniPlayerTest, OpensAtTheBottomRightAndComesBackWhereItWasLeft) {
         << small->pos().x() << ", " << small->pos().y();
     EXPECT_EQ(views[0]->window(), small) << "the drag did something else";
 
-    mini->close();
+    room->stage().place(views[0], PagePlace::Home);
     ASSERT_TRUE(Closed());
     ASSERT_TRUE(Open());
     EXPECT_EQ(mini->window()->geometry(), QRect(moved, QSize(384, 216)));
@@ -486,7 +486,7 @@ TEST_F(MiniPlayerTest, OnWaylandNothingAsksToStayOnTop) {
     mini->setOnTop(true);  // asked all the same: nothing comes of it
     EXPECT_FALSE(small->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(WaitForPlaying(0));
-    mini->close();
+    room->stage().place(views[0], PagePlace::Home);
     ASSERT_TRUE(Closed());
     EXPECT_EQ(LiveRequests(), requests);
     EXPECT_TRUE(WaitForPlaying(0));
@@ -569,7 +569,7 @@ TEST_F(MiniPlayerTest, LivePageIsInViewAndHeardThere) {
     EXPECT_EQ(live->lifecycleState(), QWebEnginePage::LifecycleState::Active);
     EXPECT_TRUE(WaitForPlaying(0));
 
-    mini->close();
+    room->stage().place(views[0], PagePlace::Home);
     ASSERT_TRUE(Closed());
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -597,9 +597,12 @@ TEST_F(MiniPlayerTest, PageFullScreenFromTheSmallWindowAndEscBack) {
     ASSERT_TRUE(testing::KeysReachPage(views[0]));
     QTest::keyClick(views[0]->focusProxy(), Qt::Key_F);
     ASSERT_TRUE(WaitUntil(
-        [&] { return views[0]->fullScreenWindow() && views[0]->fullScreenWindow()->isVisible(); },
+        [&] {
+            return room->stage().fullScreenWindow() &&
+                   room->stage().fullScreenWindow()->isVisible();
+        },
         10000));
-    QWidget* fullScreen = views[0]->fullScreenWindow();
+    QWidget* fullScreen = room->stage().fullScreenWindow();
     EXPECT_EQ(fullScreen->geometry(), small->screen()->geometry());
     EXPECT_TRUE(WaitUntil([&] { return !small->isVisible(); }, 5000))
         << "the small window stands over the full screen";
@@ -607,7 +610,7 @@ TEST_F(MiniPlayerTest, PageFullScreenFromTheSmallWindowAndEscBack) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(fullScreen));
     QWidget* focus = QApplication::focusWidget();
     QTest::keyClick(focus ? focus : fullScreen, Qt::Key_Escape);
-    ASSERT_TRUE(WaitUntil([&] { return !views[0]->fullScreenWindow(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !room->stage().fullScreenWindow(); }, 10000));
     EXPECT_TRUE(mini->isOpen());
     EXPECT_EQ(views[0]->window(), small);
     EXPECT_TRUE(WaitUntil([&] { return small->isVisible(); }, 5000));

@@ -32,6 +32,7 @@
 #include "app/page_texts.h"
 #include "app/product.h"
 #include "platform/qt/skin_widgets.h"
+#include "platform/web/full_screen_window.h"
 #include "platform/web/hand_off.h"
 #include "platform/web/portal_web_view.h"
 #include "platform/web/web_room.h"
@@ -531,9 +532,12 @@ TEST_F(PortalWebViewTest, FullScreenAndBack) {
         SCOPED_TRACE(c.how);
         ASSERT_TRUE(Click(view, "#full"));
         ASSERT_TRUE(WaitUntil(
-            [&] { return view->fullScreenWindow() && view->fullScreenWindow()->isVisible(); },
+            [&] {
+                return room->stage().fullScreenWindow() &&
+                       room->stage().fullScreenWindow()->isVisible();
+            },
             10000));
-        QPointer<QWidget> fullScreen = view->fullScreenWindow();
+        QPointer<QWidget> fullScreen = room->stage().fullScreenWindow();
         EXPECT_TRUE(fullScreen->isWindow());
         EXPECT_TRUE(fullScreen->isFullScreen());
         EXPECT_EQ(view->window(), fullScreen.data());
@@ -543,7 +547,7 @@ TEST_F(PortalWebViewTest, FullScreenAndBack) {
             [&] { return Eval(view, Js("document.fullscreenElement !== null")).toBool(); }, 5000));
 
         c.leave(fullScreen);
-        ASSERT_TRUE(WaitUntil([&] { return view->fullScreenWindow() == nullptr; }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return room->stage().fullScreenWindow() == nullptr; }, 10000));
         EXPECT_EQ(view->parentWidget(), home);
         EXPECT_EQ(view->window(), window.get());
         EXPECT_EQ(view->geometry(), geometry);
@@ -563,8 +567,12 @@ TEST_F(PortalWebViewTest, FullScreenSaysHowToLeave) {
     ASSERT_TRUE(Load(view, Url("/links.htm")));
     ASSERT_TRUE(Click(view, "#full"));
     ASSERT_TRUE(WaitUntil(
-        [&] { return view->fullScreenWindow() && view->fullScreenWindow()->isVisible(); }, 10000));
-    QWidget* fullScreen = view->fullScreenWindow();
+        [&] {
+            return room->stage().fullScreenWindow() &&
+                   room->stage().fullScreenWindow()->isVisible();
+        },
+        10000));
+    QWidget* fullScreen = room->stage().fullScreenWindow();
     QPointer<QLabel> hint = fullScreen->findChild<QLabel*>(QStringLiteral("fullScreenHint"));
     ASSERT_FALSE(hint.isNull());
     EXPECT_TRUE(hint->isVisible());
@@ -573,10 +581,10 @@ TEST_F(PortalWebViewTest, FullScreenSaysHowToLeave) {
     EXPECT_TRUE(fullScreen->rect().contains(hint->geometry()));
     EXPECT_LE(std::abs(hint->geometry().center().x() - fullScreen->rect().center().x()), 1);
     EXPECT_TRUE(WaitUntil([&] { return hint.isNull(); },
-                          static_cast<int>(PortalWebView::kFullScreenHintFor.count()) + 5000));
-    EXPECT_EQ(view->fullScreenWindow(), fullScreen);
-    view->exitFullScreen();
-    EXPECT_TRUE(WaitUntil([&] { return view->fullScreenWindow() == nullptr; }, 10000));
+                          static_cast<int>(FullScreenWindow::kHintFor.count()) + 5000));
+    EXPECT_EQ(room->stage().fullScreenWindow(), fullScreen);
+    room->stage().place(view, PagePlace::Home);
+    EXPECT_TRUE(WaitUntil([&] { return room->stage().fullScreenWindow() == nullptr; }, 10000));
 }
 
 // The colour the view shows near its bottom-left corner, away from any text.
