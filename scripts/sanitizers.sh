@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/require.sh"
 require xvfb-run xvfb xauth xauth
 source "$root/scripts/virtual-display.sh"
-# A sanitized test runs a few times slower: its stacks are printed (tests/platform/test_main.cpp)
+# A sanitized test runs a few times slower: its stacks are printed (tests/support/test_main.cpp)
 # only after 250 s, still within ctest's 300.
 export QUORIN_TEST_HUNG_AFTER=${QUORIN_TEST_HUNG_AFTER:-250}
 

@@ -53,7 +53,7 @@ qt6-wayland
 xvfb                    Xvfb xvfb-run
 xauth                   xauth
 libgl1-mesa-dri
-# A test that hangs prints the stacks of its threads with gdb (tests/platform/test_main.cpp)
+# A test that hangs prints the stacks of its threads with gdb (tests/support/test_main.cpp)
 gdb                     gdb
 # End-to-end tests and screenshots: xdotool clicks, ps finds the web-engine helpers, import shoots
 xdotool                 xdotool

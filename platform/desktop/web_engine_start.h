@@ -8,11 +8,10 @@ class QCoreApplication;
 
 namespace quorin {
 
-// The language of the engine's own texts (error pages, form controls, dialogs) and of what the
-// pages are told the reader prefers. The site is Chinese, and so is the portal, whatever the
-// desktop's locale.
+// The language of the engine's own texts (error pages, form controls, dialogs); the pages are
+// asked for in it too (the web profile's kAcceptLanguage). The site is Chinese, and so is the
+// portal, whatever the desktop's locale.
 inline constexpr char kEngineLanguage[] = "zh-CN";
-inline constexpr char kAcceptLanguage[] = "zh-CN,zh;q=0.9";
 
 // What a page's media buffers (Media Source Extensions) may hold, in MB, video and audio. Past
 // it the engine drops what has been played first, so a site's player that keeps everything it

@@ -12,7 +12,7 @@
 #include "platform/desktop/single_instance.h"
 #include "platform/desktop/termination_watch.h"
 #include "platform/desktop/web_engine_start.h"
-#include "platform/desktop/web_profile.h"
+#include "platform/web/web_profile.h"
 #include "platform/web/web_room.h"
 
 namespace quorin {
@@ -60,19 +60,20 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     WebProfile webProfile(role == SingleInstance::Role::First ? WebProfileFolders::ForUser()
                                                               : WebProfileFolders::None());
 
+    // The web pages, on the kept profile; they outlive the host and its windows.
+    WebRoom web(webProfile, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
+
     ProgramProcess process;
     // The backstop does nothing that can block: fflush could wait for a lock another thread
     // holds, and output not yet written is lost anyway with a process that hangs.
     TerminationWatch termination(kEndBackstop, [] { ::_exit(0); });
-    process.BeforeExit(kProfileWriteBudget,
-                       [&termination, &webProfile](ProgramProcess::Clock::time_point deadline) {
-                           termination.arm();
-                           HideWindows();
-                           webProfile.writeOut(deadline);
-                       });
-
-    // The web pages, on the kept profile; they outlive the host and its windows.
-    WebRoom web(webProfile.profile(), SiteHostsOf(MainWindowDefinition()), WebPageTexts());
+    process.BeforeExit(kProfileWriteBudget, [&termination, &web, &webProfile](
+                                                ProgramProcess::Clock::time_point deadline) {
+        termination.arm();
+        HideWindows();
+        web.closeViews();
+        webProfile.writeOut(deadline);
+    });
     const std::unique_ptr<QtUiHost> host =
         makeHost ? makeHost(&Dispatch, process, web)
                  : std::make_unique<QtUiHost>(&Dispatch, process, web);

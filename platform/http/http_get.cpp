@@ -151,9 +151,4 @@ HttpResult HttpGet(const Text& url, const HttpLimits& limits) {
     return {{}, Unanswered(result, status) ? HttpOutcome::NoAnswer : HttpOutcome::Refused};
 }
 
-Bytes HttpGetBody(const Text& url, const HttpLimits& limits) {
-    HttpResult result = HttpGet(url, limits);
-    return result.outcome == HttpOutcome::Body ? std::move(result.body) : Bytes{};
-}
-
 }  // namespace quorin

@@ -49,7 +49,4 @@ struct HttpResult {
 // Redirects are followed only to http or https. Safe to call from any thread.
 HttpResult HttpGet(const Text& url, const HttpLimits& limits = {});
 
-// HttpGet's body: the whole body of a 2xx answer; empty on any failure, which is not reported.
-Bytes HttpGetBody(const Text& url, const HttpLimits& limits = {});
-
 }  // namespace quorin

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QThread>
+#include <utility>
 
 #include "platform/http/http_get.h"
 #include "platform/process/process_life.h"
@@ -44,6 +45,22 @@ void GiveSharedProperties(QWidget& widget, const ControlDefinition& control, QPo
     if (!control.accessibleName.empty()) widget.setAccessibleName(FromGbk(control.accessibleName));
     widget.setVisible(control.visible);
 }
+
+// Sets the host's menu anchor for its own life, then puts back the one before: an anchor set
+// around a handler holds for that handler's calls, and one put aside around a nested event
+// loop comes back once the loop is over.
+class ScopedMenuAnchor {
+  public:
+    ScopedMenuAnchor(QPointer<QWidget>& anchor, QWidget* value)
+        : anchor_(anchor), before_(std::exchange(anchor, value)) {}
+    ~ScopedMenuAnchor() { anchor_ = before_; }
+    ScopedMenuAnchor(const ScopedMenuAnchor&) = delete;
+    ScopedMenuAnchor& operator=(const ScopedMenuAnchor&) = delete;
+
+  private:
+    QPointer<QWidget>& anchor_;
+    QPointer<QWidget> before_;
+};
 
 }  // namespace
 
@@ -81,17 +98,16 @@ void QtUiHost::RetryLater(Routine routine) {
 }
 
 void QtUiHost::SetControlText(WindowId window, std::string_view control, const Text& text) {
-    QString name = FromGbk(control);
     QString value = FromGbk(text);
     if (QThread::currentThread() == thread()) {
-        setTextNow(window, name, value);
+        setTextNow(window, control, value);
         return;
     }
     // The hand-over goes through a mutex of our own, so it is ordered for ThreadSanitizer too
     // (Qt's own event queue is not instrumented); the texts apply in the order they were set,
     // and one queued call applies all that are waiting.
     const std::lock_guard lock(pendingMutex_);
-    pendingTexts_.push_back({window, std::move(name), std::move(value)});
+    pendingTexts_.push_back({window, std::string(control), std::move(value)});
     if (pendingTexts_.size() == 1)
         QMetaObject::invokeMethod(this, "applyPendingTexts", Qt::QueuedConnection);
 }
@@ -106,10 +122,10 @@ void QtUiHost::applyPendingTexts() {
         setTextNow(pending.window, pending.control, pending.text);
 }
 
-void QtUiHost::setTextNow(WindowId window, const QString& control, const QString& text) {
-    SkinWindow* widget = this->window(window);
-    if (!widget) return;
-    QObject* target = widget->findChild<QObject*>(control);
+void QtUiHost::setTextNow(WindowId window, std::string_view control, const QString& text) {
+    const auto it = windows_.find(window);
+    if (it == windows_.end() || !it->second.widget) return;
+    QWidget* target = it->second.control(control);
     if (auto* label = qobject_cast<QLabel*>(target)) {
         label->setText(text);
     } else if (auto* edit = qobject_cast<QPlainTextEdit*>(target)) {
@@ -120,6 +136,7 @@ void QtUiHost::setTextNow(WindowId window, const QString& control, const QString
 }
 
 void QtUiHost::ShowMessage(const Text& text, int, const Text& title) {
+    const ScopedMenuAnchor ownLoop(menuAnchor_, nullptr);
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = window(WindowId::Main);
     QMessageBox box(parent);
@@ -134,8 +151,11 @@ void QtUiHost::ShowMessage(const Text& text, int, const Text& title) {
     box.exec();
 }
 
-SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent) {
+SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent,
+                            OpenWindow& record) {
     auto* window = new SkinWindow(Picture(definition.background), parent != nullptr, parent);
+    record.widget = window;
+    record.controls.clear();
     window->setObjectName(FromGbk(definition.name));
     window->setWindowTitle(FromGbk(definition.title));
     window->setFixedSize(definition.width, definition.height);
@@ -167,6 +187,7 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
         QWidget* widget = kind.make(contextOf(control, window));
         widget->setObjectName(FromGbk(control.name));
         widget->setGeometry(control.left, control.top, control.width, control.height);
+        record.controls.emplace(std::string(control.name), widget);
         tabs = qobject_cast<SkinTabControl*>(widget);
     }
 
@@ -182,6 +203,7 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
         QWidget* widget = kind.make(contextOf(control, parentWidget));
         if (!widget) continue;
         GiveSharedProperties(*widget, control, origin);
+        record.controls.emplace(std::string(control.name), widget);
         // A page is read out under the name of its tab: the view is all the page holds.
         if (control.kind == ControlKind::WebView && control.page > 0 && tabs &&
             widget->accessibleName().isEmpty())
@@ -190,7 +212,7 @@ SkinWindow* QtUiHost::build(const WindowDefinition& definition, QWidget* parent)
 
     // A window whose title is drawn only on its skin is named after what it draws there.
     if (definition.title.empty() && !definition.titleControl.empty()) {
-        if (const auto* label = window->findChild<QLabel*>(FromGbk(definition.titleControl)))
+        if (const auto* label = qobject_cast<QLabel*>(record.control(definition.titleControl)))
             window->setAccessibleName(OneLineForDisplay(label->text()));
     }
     return window;
@@ -256,11 +278,10 @@ void QtUiHost::dispatchLater(WindowId window, std::string source, Event event) {
 }
 
 void QtUiHost::LoadWindow(const WindowDefinition& definition) {
-    SkinWindow* window = build(definition, nullptr);
     OpenWindow& record = windows_[definition.id];
-    record.widget = window;
+    SkinWindow* window = build(definition, nullptr, record);
     buildMenus(definition, record);
-    attachKeys(definition, window);
+    attachKeys(definition, record);
     // Centred on the screen: the stored position suits no particular screen, and a
     // centred window is where a person looks first.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -273,13 +294,13 @@ void QtUiHost::LoadWindow(const WindowDefinition& definition) {
 }
 
 void QtUiHost::LoadWindowModal(const WindowDefinition& definition) {
+    const ScopedMenuAnchor ownLoop(menuAnchor_, nullptr);
     QWidget* owner = window(WindowId::Main);
-    SkinWindow* dialog = build(definition, owner);
+    OpenWindow& record = windows_[definition.id];
+    SkinWindow* dialog = build(definition, owner, record);
     dialog->setWindowModality(Qt::ApplicationModal);
     if (owner) dialog->move(owner->geometry().center() - dialog->rect().center());
     QEventLoop loop;
-    OpenWindow& record = windows_[definition.id];
-    record.widget = dialog;
     record.modalLoop = &loop;
     buildMenus(definition, record);
     dialog->show();
@@ -302,57 +323,22 @@ void QtUiHost::MinimizeWindow(WindowId window) {
 }
 
 void QtUiHost::PopupMenu(WindowId window, std::string_view topLevelItem) {
-    popupMenuAt(window, topLevelItem, QCursor::pos());
+    QMenu* popup = menu(window, topLevelItem);
+    if (!popup) return;
+    popup->popup(menuAnchor_ ? menuAnchor_->mapToGlobal(QPoint(0, menuAnchor_->height()))
+                             : QCursor::pos());
 }
 
-void QtUiHost::popupMenuAt(WindowId window, std::string_view topLevelItem, QPoint at) {
-    if (QMenu* popup = menu(window, topLevelItem)) popup->popup(at);
-}
-
-// The host as the program sees it while the menu key stands for a click on the menu button:
-// the same host, but a menu the program pops up drops from the button, for a keyboard user's
-// pointer may be anywhere.
-class QtUiHost::MenuAtButton final : public UiHost {
-  public:
-    MenuAtButton(QtUiHost& host, QWidget& button) : host_(host), button_(button) {}
-
-    void PopupMenu(WindowId window, std::string_view topLevelItem) override {
-        host_.popupMenuAt(window, topLevelItem, button_.mapToGlobal(QPoint(0, button_.height())));
+void QtUiHost::attachKeys(const WindowDefinition& definition, const OpenWindow& record) {
+    // The window's body: its first tab control.
+    SkinTabControl* tabs = nullptr;
+    for (const ControlDefinition& control : definition.controls) {
+        tabs = qobject_cast<SkinTabControl*>(record.control(control.name));
+        if (tabs) break;
     }
-
-    Bytes HttpReadFile(const Text& url) override { return host_.HttpReadFile(url); }
-    bool LastReadAnswered() override { return host_.LastReadAnswered(); }
-    void RetryLater(Routine routine) override { host_.RetryLater(routine); }
-    Text BytesToText(const Bytes& bytes) override { return host_.BytesToText(bytes); }
-    void SetControlText(WindowId window, std::string_view control, const Text& text) override {
-        host_.SetControlText(window, control, text);
-    }
-    void ShowMessage(const Text& text, int buttonSet, const Text& title) override {
-        host_.ShowMessage(text, buttonSet, title);
-    }
-    void LoadWindow(const WindowDefinition& definition) override { host_.LoadWindow(definition); }
-    void LoadWindowModal(const WindowDefinition& definition) override {
-        host_.LoadWindowModal(definition);
-    }
-    void CloseWindow(WindowId window) override { host_.CloseWindow(window); }
-    void MinimizeWindow(WindowId window) override { host_.MinimizeWindow(window); }
-    void OpenUrlInBrowser(const Text& url) override { host_.OpenUrlInBrowser(url); }
-    void StartThread(Routine routine) override { host_.StartThread(routine); }
-    void EndProgram(int exitCode) override { host_.EndProgram(exitCode); }
-    void RunEventLoop() override { host_.RunEventLoop(); }
-    void YieldToEvents() override { host_.YieldToEvents(); }
-
-  private:
-    QtUiHost& host_;
-    QWidget& button_;
-};
-
-void QtUiHost::attachKeys(const WindowDefinition& definition, SkinWindow* window) {
-    auto* tabs = window->findChild<SkinTabControl*>();
     if (!tabs) return;
-    QPointer<QWidget> button = definition.menuControl.empty()
-                                   ? nullptr
-                                   : window->findChild<QWidget*>(FromGbk(definition.menuControl));
+    QPointer<QWidget> button =
+        definition.menuControl.empty() ? nullptr : record.control(definition.menuControl);
     std::function<void()> openMenu;
     if (button) {
         // The menu key stands for a click on the menu button: the program does what that
@@ -360,11 +346,12 @@ void QtUiHost::attachKeys(const WindowDefinition& definition, SkinWindow* window
         openMenu = [this, id = definition.id, source = std::string(definition.menuControl),
                     button] {
             if (!button) return;
-            MenuAtButton atButton(*this, *button);
-            dispatch_(atButton, id, source, Event::Clicked);
+            const ScopedMenuAnchor atButton(menuAnchor_, button);
+            dispatch_(*this, id, source, Event::Clicked);
         };
     }
-    web_.attachKeys(window, tabs, std::move(openMenu), button ? button->toolTip() : QString());
+    web_.attachKeys(record.widget.data(), tabs, std::move(openMenu),
+                    button ? button->toolTip() : QString());
 }
 
 void QtUiHost::OpenUrlInBrowser(const Text& url) {
@@ -386,6 +373,11 @@ void QtUiHost::RunEventLoop() {
 // Called from the count worker, which must not run the user-interface thread's events, so
 // there is nothing for it to do.
 void QtUiHost::YieldToEvents() {}
+
+QWidget* QtUiHost::OpenWindow::control(std::string_view name) const {
+    const auto it = controls.find(name);
+    return it == controls.end() ? nullptr : it->second.data();
+}
 
 SkinWindow* QtUiHost::window(WindowId window) const {
     const auto it = windows_.find(window);

@@ -60,7 +60,7 @@ class QtUiHost : public QObject, public UiHost {
     // Texts set from other threads wait here until the user-interface thread applies them.
     struct PendingText {
         WindowId window;
-        QString control;
+        std::string control;
         QString text;
     };
     Q_INVOKABLE void applyPendingTexts();
@@ -68,18 +68,22 @@ class QtUiHost : public QObject, public UiHost {
     struct OpenWindow {
         QPointer<SkinWindow> widget;
         QEventLoop* modalLoop = nullptr;
+        // The widget made for each control that has one, by the control's name, as `build`
+        // made it; a control without a widget of its own (a timer, the menu skin) has none.
+        std::map<std::string, QPointer<QWidget>, std::less<>> controls;
         std::map<std::string, QPointer<QMenu>, std::less<>> menus;
+
+        // The widget made for the named control, or null.
+        QWidget* control(std::string_view name) const;
     };
 
-    class MenuAtButton;
-    void popupMenuAt(WindowId window, std::string_view topLevelItem, QPoint at);
-
-    SkinWindow* build(const WindowDefinition& definition, QWidget* parent);
+    // Makes the window and its controls' widgets into `record`.
+    SkinWindow* build(const WindowDefinition& definition, QWidget* parent, OpenWindow& record);
     // The portal's keys, on a window whose body is a tab control of pages.
-    void attachKeys(const WindowDefinition& definition, SkinWindow* window);
+    void attachKeys(const WindowDefinition& definition, const OpenWindow& record);
     void buildMenus(const WindowDefinition& definition, OpenWindow& record);
     void dispatchLater(WindowId window, std::string source, Event event);
-    void setTextNow(WindowId window, const QString& control, const QString& text);
+    void setTextNow(WindowId window, std::string_view control, const QString& text);
 
     Dispatcher dispatch_;
     ProcessLife& process_;
@@ -87,6 +91,11 @@ class QtUiHost : public QObject, public UiHost {
     // One timer per routine that asked to run again (user-interface thread only).
     std::map<Routine, RetryTimer*> retries_;
     std::map<WindowId, OpenWindow> windows_;
+    // The menu button while the menu key stands for a click on it: the menus the program pops
+    // up meanwhile drop from the button, for a keyboard user's pointer may be anywhere. Null
+    // otherwise, and inside the host's own event loops (a message box, a modal window), whose
+    // events are not that click's. User-interface thread only.
+    QPointer<QWidget> menuAnchor_;
     std::mutex pendingMutex_;
     std::vector<PendingText> pendingTexts_;
 };

@@ -99,6 +99,24 @@ bool ChannelRecovery::watched() const {
 // status is all that counts, so the body is not read.
 void ChannelRecovery::probe() {
     if (probe_) return;
+    // A network access manager of the check's own rather than the program's HTTP client
+    // (HttpGet, platform/http), which cannot serve this as well:
+    //   - HttpGet waits until the whole answer is in, so it must run on a worker, and the
+    //     program's workers start only through its ProcessLife, which the web room is not
+    //     handed: giving it one changes how every room is made (the entry and the test
+    //     suites). A thread of the check's own would be a second place where workers run,
+    //     one the tests' process does not join, whose answer would have to find its way back
+    //     to a check that may be gone, in an application that may be ending.
+    //   - HttpGet reads the body whole and refuses an answer over its cap (1 MiB): a live page
+    //     that large would pass for one that does not answer, and every check would hold the
+    //     transfer open to its end, where the status line is all it needs.
+    //   - The web ring reaches the HTTP client only through the widget host (the layering
+    //     check, tests/layering).
+    // This manager asks from the user-interface thread's own event loop and never waits there,
+    // lets the answer go at its first byte, goes with the check (its child, and the reply with
+    // it), is bounded by probeTimeout, and takes its proxy from Qt's system configuration: the
+    // environment's http_proxy, https_proxy and no_proxy, as the pages do, and none for the
+    // machine itself, as HttpGet.
     if (!network_) network_ = new QNetworkAccessManager(this);
     QNetworkRequest request(view_->url());
     request.setTransferTimeout(static_cast<int>(limits_.probeTimeout.count()));

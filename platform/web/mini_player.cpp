@@ -24,46 +24,62 @@
 #include "platform/web/heard_page.h"
 #include "platform/web/key_table.h"
 #include "platform/web/page_script.h"
+#include "platform/web/page_words.h"
 #include "platform/web/portal_web_view.h"
 
 namespace quorin {
 namespace {
 
-// The border: the skin's window frame outside (BORDER in tools/assets/make_assets.py) and
-// the title strip's light blue inside (TITLE_UPPER), one pixel each.
+// The border: the skin's window frame outside and the title strip's light blue inside (the top
+// of its upper half), one pixel each.
 constexpr int kBorder = 2;
-const QColor kFrameOuter(14, 36, 78);
-const QColor kFrameInner(56, 106, 178);
+constexpr QColor kFrameOuter = FromSkin(skin::kBorder);
+constexpr QColor kFrameInner = FromSkin(skin::kTitleUpper.top);
 // How close to the window's edge a press resizes instead of moving: the border alone is too
 // thin to find with the pointer.
 constexpr int kGrip = 6;
 constexpr int kStripHeight = 24;
 
-// The strip in the title strip's colours (TITLE_UPPER to TITLE_LOWER, the glyphs' colour, the
-// hover box and the close button's red of the skin), a little translucent over the picture.
+// The strip in the title strip's colours (from the top of its upper half to the bottom of its
+// lower, and its bottom line), the glyphs' colours, the hover box, the accent of a button that
+// is on and the close button's red of the skin, a little translucent over the picture.
 constexpr char kStripStyle[] = R"css(
 QFrame#miniPlayerStrip {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
-        stop:0 rgba(56, 106, 178, 230), stop:1 rgba(20, 56, 116, 230));
-    border-bottom: 1px solid rgb(10, 30, 68);
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);
+    border-bottom: 1px solid %3;
 }
 QToolButton {
-    color: rgb(222, 234, 250); background: transparent; border: 1px solid transparent;
+    color: %4; background: transparent; border: 1px solid transparent;
     border-radius: 3px; padding: 0px 6px; font-size: 12px;
 }
 QToolButton:hover {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
-        stop:0 rgb(96, 152, 226), stop:1 rgb(50, 104, 186));
-    border-color: rgb(140, 190, 248); color: rgb(255, 255, 255);
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %5, stop:1 %6);
+    border-color: %7; color: %8;
 }
-QToolButton:checked { color: rgb(255, 178, 52); }
+QToolButton:checked { color: %9; }
 QToolButton#miniPlayerClose { font-size: 15px; padding: 0px 5px; }
 QToolButton#miniPlayerClose:hover {
-    background: qlineargradient(x1:0, y1:0, x2:0, y2:1,
-        stop:0 rgb(212, 70, 58), stop:1 rgb(164, 30, 26));
-    border-color: rgb(104, 16, 18);
+    background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %10, stop:1 %11);
+    border-color: %12;
 }
 )css";
+
+QString StripStyle() {
+    const auto rgb = [](skin::Colour colour, int alpha = 255) {
+        return QStringLiteral("rgba(%1, %2, %3, %4)")
+            .arg(colour.red)
+            .arg(colour.green)
+            .arg(colour.blue)
+            .arg(alpha);
+    };
+    constexpr int kOverPicture = 230;
+    return QString::fromUtf8(kStripStyle)
+        .arg(rgb(skin::kTitleUpper.top, kOverPicture), rgb(skin::kTitleLower.bottom, kOverPicture),
+             rgb(skin::kTitleBottomLine), rgb(skin::kGlyph), rgb(skin::kHoverBox.top),
+             rgb(skin::kHoverBox.bottom), rgb(skin::kHoverBorder), rgb(skin::kGlyphHover),
+             rgb(skin::kAccent))
+        .arg(rgb(skin::kCloseRed.top), rgb(skin::kCloseRed.bottom), rgb(skin::kCloseRedBorder));
+}
 
 // The picture's script, in every frame, in the portal's own world, with a secret of its own.
 QWebEngineScript MiniPictureScript() {
@@ -145,7 +161,7 @@ class MiniPlayerWindow final : public BorrowingWindow {
         std::function<void()> toggleSound;
     };
 
-    MiniPlayerWindow(const MiniPlayerTexts& texts, Actions actions, QWidget* keysTo,
+    MiniPlayerWindow(const PageWords& words, Actions actions, QWidget* keysTo,
                      std::function<void()> goBack)
         : BorrowingWindow(nullptr, keysTo, std::move(goBack)), actions_(std::move(actions)) {
         setObjectName(QStringLiteral("miniPlayer"));
@@ -153,7 +169,7 @@ class MiniPlayerWindow final : public BorrowingWindow {
 
         strip_ = new QFrame(this);
         strip_->setObjectName(QStringLiteral("miniPlayerStrip"));
-        strip_->setStyleSheet(QString::fromUtf8(kStripStyle));
+        strip_->setStyleSheet(StripStyle());
         QFont font = strip_->font();
         font.setFamilies(QStringList{font.family()} + CjkFallbackFaces());
         strip_->setFont(font);
@@ -173,13 +189,14 @@ class MiniPlayerWindow final : public BorrowingWindow {
             b->setAutoRaise(true);
             return b;
         };
-        QToolButton* back = button("miniPlayerBack", texts.back, texts.backTip);
-        onTop_ = button("miniPlayerOnTop", texts.onTop, texts.onTopTip);
+        QToolButton* back = button("miniPlayerBack", words.miniPlayerBack, words.miniPlayerBackTip);
+        onTop_ = button("miniPlayerOnTop", words.miniPlayerOnTop, words.miniPlayerOnTopTip);
         onTop_->setCheckable(true);
         onTop_->setVisible(MiniPlayer::OnTopOffered());
-        mute_ = button("miniPlayerMute", texts.mute, texts.muteTip);
+        mute_ = button("miniPlayerMute", words.miniPlayerMute, words.miniPlayerMuteTip);
         mute_->setCheckable(true);
-        QToolButton* close = button("miniPlayerClose", texts.close, texts.closeTip);
+        QToolButton* close =
+            button("miniPlayerClose", words.miniPlayerClose, words.miniPlayerCloseTip);
         row->addWidget(back);
         row->addStretch(1);
         row->addWidget(onTop_);
@@ -335,13 +352,9 @@ class MiniPlayerWindow final : public BorrowingWindow {
     QPointer<QWidget> cursorSetOn_;  // the widget showing a resize cursor
 };
 
-MiniPlayer::MiniPlayer(PortalWebView* view, HeardPage& heard, MiniPlayerTexts texts,
+MiniPlayer::MiniPlayer(PortalWebView* view, HeardPage& heard, const PageWords& words,
                        std::function<void()> back, QObject* parent)
-    : QObject(parent),
-      view_(view),
-      heard_(heard),
-      texts_(std::move(texts)),
-      back_(std::move(back)) {
+    : QObject(parent), view_(view), heard_(heard), words_(words), back_(std::move(back)) {
     view->page()->scripts().insert(MiniPictureScript());
     // A page loaded anew while here (a reload, a crash) shows only its picture too.
     connect(view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
@@ -395,7 +408,7 @@ void MiniPlayer::open() {
     if (portal_) portalGeometry_ = portal_->geometry();
 
     auto* window =
-        new MiniPlayerWindow(texts_,
+        new MiniPlayerWindow(words_,
                              {.setOnTop = [this](bool on) { setOnTop(on); },
                               .toggleSound = [this] { heard_.setSoundOff(!heard_.soundOff()); }},
                              portal_, back_);

@@ -15,6 +15,7 @@ namespace quorin {
 
 class HeardPage;
 class MiniPlayerWindow;
+struct PageWords;
 class PortalWebView;
 
 // The mini player's first size, and the smallest: 16:9 pictures a person can still make out
@@ -38,15 +39,6 @@ QRect ResizeMiniPlayer(QRect start, Qt::Edges edges, QPoint delta, QSize availab
 // Where the mini player first opens in a run: kMiniPlayerSize at the bottom right of
 // `available`, kMiniPlayerInset from its edges.
 QRect DefaultMiniPlayerGeometry(QRect available);
-
-// What the mini player says (PageTexts, in Unicode).
-struct MiniPlayerTexts {
-    QString entry;  // the page menu's entry
-    QString back, backTip;
-    QString onTop, onTopTip;
-    QString mute, muteTip;
-    QString close, closeTip;
-};
 
 // The live page in a small window of its own while the portal's window is hidden: people keep
 // the channel in a corner of the screen while they work. The page is moved, never loaded
@@ -75,8 +67,9 @@ struct MiniPlayerTexts {
 class MiniPlayer final : public QObject {
     Q_OBJECT
   public:
-    // For `view`, the live page, which it outlives or is told of going; `heard` is its room's.
-    MiniPlayer(PortalWebView* view, HeardPage& heard, MiniPlayerTexts texts,
+    // For `view`, the live page, which it outlives or is told of going; `heard` and `words`
+    // are its room's, which outlives it.
+    MiniPlayer(PortalWebView* view, HeardPage& heard, const PageWords& words,
                std::function<void()> back, QObject* parent = nullptr);
     ~MiniPlayer() override;
 
@@ -114,7 +107,7 @@ class MiniPlayer final : public QObject {
 
     QPointer<PortalWebView> view_;
     HeardPage& heard_;
-    MiniPlayerTexts texts_;
+    const PageWords& words_;  // the room's
     std::function<void()> back_;
     QPointer<MiniPlayerWindow> window_;
     QPointer<QWidget> portal_;  // the portal's window, hidden while the mini player shows

@@ -15,7 +15,8 @@
 #include <array>
 #include <cmath>
 
-#include "app/page_texts.h"
+#include "app/control_names.h"
+#include "app/window_registry.h"
 #include "platform/qt/controls/controls.h"
 #include "platform/qt/display_text.h"
 #include "platform/qt/gbk.h"
@@ -79,56 +80,46 @@ QString PageDialogMessage(const QString& message) {
     return shown;
 }
 
-PageDialogTexts PageDialogTextsOf(const PageTexts& texts) {
-    return {.fromSite = FromGbk(texts.dialogFromSite),
-            .fromPage = FromGbk(texts.dialogFromPage),
-            .leaveQuestion = FromGbk(texts.dialogLeaveQuestion),
-            .ok = FromGbk(texts.dialogOk),
-            .leave = FromGbk(texts.dialogLeave),
-            .cancel = FromGbk(texts.dialogCancel)};
-}
-
-QString PageDialogTitle(const PageDialogTexts& texts, const QUrl& origin, const QUrl& page) {
+QString PageDialogTitle(const PageWords& texts, const QUrl& origin, const QUrl& page) {
     const QUrl& from = origin.host().isEmpty() ? page : origin;
     QString host = from.host(QUrl::EncodeUnicode);
-    if (host.isEmpty()) return texts.fromPage;
+    if (host.isEmpty()) return texts.dialogFromPage;
     if (host.contains(u':')) host = u'[' + host + u']';  // IPv6
     const QString scheme = from.scheme().toLower();
     const int port = from.port();
     const int schemePort = scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1;
     if (port != -1 && port != schemePort) host += u':' + QString::number(port);
-    return QString(texts.fromSite).replace(QStringLiteral("%1"), host);
+    return QString(texts.dialogFromSite).replace(QStringLiteral("%1"), host);
 }
 
 namespace {
 
-// The look of the portal's small windows (the exit confirmation), as the skin pictures
-// (tools/assets/make_assets.py) draw them: a dark blue title strip, a light blue body, a band
-// above a footer, a one-pixel frame.
-constexpr QColor kFrame(14, 36, 78);
-constexpr QColor kTitleTopLine(84, 136, 204);
-constexpr QColor kTitleUpper[2] = {QColor(56, 106, 178), QColor(42, 90, 160)};
-constexpr QColor kTitleLower[2] = {QColor(30, 74, 142), QColor(20, 56, 116)};
-constexpr QColor kTitleBottomLine(10, 30, 68);
-constexpr QColor kBody[2] = {QColor(236, 244, 253), QColor(212, 228, 248)};
-constexpr QColor kBand[2] = {QColor(172, 198, 232), QColor(240, 246, 254)};
-constexpr QColor kFooter[2] = {QColor(206, 222, 244), QColor(190, 210, 238)};
-// The push buttons' face and their tints by state (normal, mouse-over, pressed), as on the
-// exit confirmation.
-constexpr char kButtonFace[] = "button_face.bmp";
-constexpr QColor kButtonStates[3] = {QColor(236, 233, 216), QColor(255, 252, 235),
-                                     QColor(236, 233, 216)};
+// The panel has the look of the portal's small windows, the exit confirmation's: its width, the
+// skin's colours as the pictures have them (assets/skin_palette.h: a dark blue title strip, a
+// light blue body, a band above a footer, a one-pixel frame), and its push buttons.
+int PanelWidth() {
+    return ExitConfirmWindowDefinition().width;
+}
+
+// The exit confirmation's confirm button, whose face, size and tints by state (normal,
+// mouse-over, pressed) the dialogs' buttons have. Its name reads as UTF-8 here, the
+// definition's as GBK.
+const ControlDefinition& ExitButton() {
+    const QString name =
+        QString::fromUtf8(exit_window::kConfirmButton.data(),
+                          static_cast<qsizetype>(exit_window::kConfirmButton.size()));
+    for (const ControlDefinition& control : ExitConfirmWindowDefinition().controls)
+        if (FromGbk(control.name) == name) return control;
+    qFatal("the exit confirmation has no confirm button");
+}
 
 // Places in the panel, in logical pixels.
-constexpr int kPanelWidth = 339;  // the exit confirmation's width
-constexpr int kTitleHeight = 22;
+constexpr int kTitleHeight = skin::kTitleStripHeight;
 constexpr int kSide = 18;  // left and right of the message, the line and the buttons
 constexpr int kAboveMessage = 16;
 constexpr int kAboveInput = 10;
 constexpr int kInputHeight = 22;
 constexpr int kAboveButtons = 16;
-constexpr int kButtonWidth = 71;
-constexpr int kButtonHeight = 23;
 constexpr int kBetweenButtons = 40;
 constexpr int kBelowButtons = 12;
 constexpr int kFooterHeight = 12;
@@ -138,8 +129,11 @@ constexpr int kLeastMessageHeight = 16;
 // Over the page: dimmed, so it is plain that the page waits for the dialog.
 constexpr QColor kScrim(0, 0, 0, 110);
 
+// Rounded as the skin's pictures are (half to even), so that each row is the pictures' own.
 QColor Mix(const QColor& a, const QColor& b, double t) {
-    const auto mix = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+    const auto mix = [t](int x, int y) {
+        return static_cast<int>(std::nearbyint(x + (y - x) * t));
+    };
     return QColor(mix(a.red(), b.red()), mix(a.green(), b.green()), mix(a.blue(), b.blue()));
 }
 
@@ -165,24 +159,30 @@ class DialogPanel final : public QWidget {
         QPainter painter(this);
         const int w = width();
         const int h = height();
-        // The title strip, row by row (row 0 is the frame).
-        painter.fillRect(0, 1, w, 1, kTitleTopLine);
-        for (int y = 2; y <= 11; ++y)
-            painter.fillRect(0, y, w, 1, Mix(kTitleUpper[0], kTitleUpper[1], (y - 2) / 9.0));
-        for (int y = 12; y <= 20; ++y)
-            painter.fillRect(0, y, w, 1, Mix(kTitleLower[0], kTitleLower[1], (y - 12) / 8.0));
-        painter.fillRect(0, 21, w, 1, kTitleBottomLine);
-        const auto gradient = [&](int top, int bottom, const QColor(&colours)[2]) {
+        // The title strip, row by row: the frame (row 0), a line, the gradient's two halves in
+        // the pictures' steps, a line.
+        painter.fillRect(0, 1, w, 1, FromSkin(skin::kTitleTopLine));
+        const auto rows = [&](skin::Rows strip, skin::Gradient colours) {
+            const int span = strip.last - strip.first;
+            for (int y = strip.first; y <= strip.last; ++y)
+                painter.fillRect(0, y, w, 1,
+                                 Mix(FromSkin(colours.top), FromSkin(colours.bottom),
+                                     span > 0 ? static_cast<double>(y - strip.first) / span : 0));
+        };
+        rows(skin::kTitleUpperRows, skin::kTitleUpper);
+        rows(skin::kTitleLowerRows, skin::kTitleLower);
+        painter.fillRect(0, kTitleHeight - 1, w, 1, FromSkin(skin::kTitleBottomLine));
+        const auto gradient = [&](int top, int bottom, skin::Gradient colours) {
             QLinearGradient fill(0, top, 0, bottom);
-            fill.setColorAt(0, colours[0]);
-            fill.setColorAt(1, colours[1]);
+            fill.setColorAt(0, FromSkin(colours.top));
+            fill.setColorAt(1, FromSkin(colours.bottom));
             painter.fillRect(QRect(0, top, w, bottom - top), fill);
         };
-        gradient(kTitleHeight, bandTop_, kBody);
-        painter.fillRect(0, bandTop_, w, 1, kBand[0]);
-        painter.fillRect(0, bandTop_ + 1, w, 1, kBand[1]);
-        gradient(bandTop_ + 2, h, kFooter);
-        painter.setPen(kFrame);
+        gradient(kTitleHeight, bandTop_, skin::kExitBody);
+        painter.fillRect(0, bandTop_, w, 1, FromSkin(skin::kExitBandUpper));
+        painter.fillRect(0, bandTop_ + 1, w, 1, FromSkin(skin::kExitBandLower));
+        gradient(bandTop_ + 2, h, skin::kExitFooter);
+        painter.setPen(FromSkin(skin::kBorder));
         painter.drawRect(0, 0, w - 1, h - 1);
     }
 
@@ -192,9 +192,9 @@ class DialogPanel final : public QWidget {
 
 }  // namespace
 
-PageDialogOverlay::PageDialogOverlay(QWidget* view, PageDialogKind kind,
-                                     const PageDialogTexts& texts, const QString& title,
-                                     const QString& message, const QString& value)
+PageDialogOverlay::PageDialogOverlay(QWidget* view, PageDialogKind kind, const PageWords& texts,
+                                     const QString& title, const QString& message,
+                                     const QString& value)
     : QWidget(view), kind_(kind) {
     setObjectName(QStringLiteral("pageDialog"));
     // Clicks on the dimmed page stop here; they neither reach the page nor move the window.
@@ -215,7 +215,7 @@ PageDialogOverlay::PageDialogOverlay(QWidget* view, PageDialogKind kind,
     titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // A long host keeps both its ends: where it starts and the site it belongs to.
     titleLabel->setText(
-        QFontMetrics(titleLabel->font()).elidedText(title, Qt::ElideMiddle, kPanelWidth - 2 * 8));
+        QFontMetrics(titleLabel->font()).elidedText(title, Qt::ElideMiddle, PanelWidth() - 2 * 8));
     titleLabel->setAccessibleName(title);
     titleLabel_ = titleLabel;
 
@@ -237,7 +237,7 @@ PageDialogOverlay::PageDialogOverlay(QWidget* view, PageDialogKind kind,
     text.setColor(QPalette::Base, Qt::transparent);
     message_->setPalette(text);
     // Plain text, always: a page's message never becomes markup.
-    message_->setPlainText(kind == PageDialogKind::Leave ? texts.leaveQuestion : message);
+    message_->setPlainText(kind == PageDialogKind::Leave ? texts.dialogLeaveQuestion : message);
     message_->setAccessibleName(message_->toPlainText());
 
     if (kind == PageDialogKind::Prompt) {
@@ -248,20 +248,23 @@ PageDialogOverlay::PageDialogOverlay(QWidget* view, PageDialogKind kind,
         input_->selectAll();
     }
 
-    const std::array<QColor, 3> states = {kButtonStates[0], kButtonStates[1], kButtonStates[2]};
+    const ControlDefinition& face = ExitButton();
+    const std::array<QColor, 3> states = {
+        ToColor(face.stateColors[0]), ToColor(face.stateColors[1]), ToColor(face.stateColors[2])};
     const auto button = [&](const QString& caption, const char* name) {
-        auto* made = new SkinnedPushButton(Picture(kButtonFace), states, panel_);
+        auto* made = new SkinnedPushButton(Picture(face.pictures[0]), states, panel_);
         made->setObjectName(QString::fromLatin1(name));
         made->setText(caption);
         made->setFont(DialogFont(false));
-        made->setFixedSize(kButtonWidth, kButtonHeight);
+        made->setFixedSize(face.width, face.height);
         made->setFocusPolicy(Qt::StrongFocus);
         return made;
     };
-    ok_ = button(kind == PageDialogKind::Leave ? texts.leave : texts.ok, "pageDialogOk");
+    ok_ =
+        button(kind == PageDialogKind::Leave ? texts.dialogLeave : texts.dialogOk, "pageDialogOk");
     connect(ok_, &QAbstractButton::clicked, this, &PageDialogOverlay::accept);
     if (kind != PageDialogKind::Alert) {
-        cancel_ = button(texts.cancel, "pageDialogCancel");
+        cancel_ = button(texts.dialogCancel, "pageDialogCancel");
         connect(cancel_, &QAbstractButton::clicked, this, &PageDialogOverlay::cancel);
         setTabOrder(ok_, cancel_);
     }
@@ -313,10 +316,12 @@ void PageDialogOverlay::place() {
     if (!view) return;
     setGeometry(view->rect());
 
-    const int width = std::min(kPanelWidth, std::max(0, view->width() - 2 * kAroundPanel));
+    const int buttonWidth = ok_->width();
+    const int buttonHeight = ok_->height();
+    const int width = std::min(PanelWidth(), std::max(0, view->width() - 2 * kAroundPanel));
     const int inner = width - 2 * kSide;
     const int fixed = kTitleHeight + kAboveMessage + (input_ ? kAboveInput + kInputHeight : 0) +
-                      kAboveButtons + kButtonHeight + kBelowButtons + 2 + kFooterHeight;
+                      kAboveButtons + buttonHeight + kBelowButtons + 2 + kFooterHeight;
     const int wanted =
         QFontMetrics(message_->font())
             .boundingRect(QRect(0, 0, inner, QWIDGETSIZE_MAX),
@@ -337,13 +342,13 @@ void PageDialogOverlay::place() {
     }
     y += kAboveButtons;
     if (cancel_) {
-        const int left = (width - 2 * kButtonWidth - kBetweenButtons) / 2;
+        const int left = (width - 2 * buttonWidth - kBetweenButtons) / 2;
         ok_->move(left, y);
-        cancel_->move(left + kButtonWidth + kBetweenButtons, y);
+        cancel_->move(left + buttonWidth + kBetweenButtons, y);
     } else {
-        ok_->move((width - kButtonWidth) / 2, y);
+        ok_->move((width - buttonWidth) / 2, y);
     }
-    y += kButtonHeight + kBelowButtons;
+    y += buttonHeight + kBelowButtons;
     static_cast<DialogPanel*>(panel_)->setBandTop(y);
     const int height = y + 2 + kFooterHeight;
     panel_->setGeometry((view->width() - width) / 2, std::max(0, (view->height() - height) / 2),

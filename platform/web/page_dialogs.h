@@ -11,24 +11,14 @@
 #include <optional>
 #include <utility>
 
+#include "platform/web/page_words.h"
+
 class QAbstractButton;
 class QLineEdit;
 class QTextEdit;
 class QWebEnginePage;
 
 namespace quorin {
-
-struct PageTexts;
-
-// What the dialogs say of their own (the portal's page texts): the title naming the site that
-// asks ("%1" its host) or, without one, the page; the question before leaving a page that asks;
-// the buttons' captions.
-struct PageDialogTexts {
-    QString fromSite, fromPage;
-    QString leaveQuestion;
-    QString ok, leave, cancel;
-};
-PageDialogTexts PageDialogTextsOf(const PageTexts& texts);
 
 // What a page asks with a dialog: alert, confirm, prompt, or whether to leave it (a
 // beforeunload handler; Qt 6 asks it through QWebEnginePage::javaScriptConfirm).
@@ -79,10 +69,10 @@ inline constexpr qsizetype kMostDialogLines = 24;
 QString PageDialogMessage(const QString& message);
 
 // The dialog's title says which site asks, so that a page's text cannot pass for the portal's
-// own: texts.fromSite with the host. The host is `origin`'s, else `page`'s (a frame of no origin
-// of its own), in ASCII (punycode), so that no look-alike letters pass for another site; with a
-// port when it is not the scheme's own.
-QString PageDialogTitle(const PageDialogTexts& texts, const QUrl& origin, const QUrl& page);
+// own: texts.dialogFromSite with the host. The host is `origin`'s, else `page`'s (a frame of no
+// origin of its own), in ASCII (punycode), so that no look-alike letters pass for another site;
+// with a port when it is not the scheme's own.
+QString PageDialogTitle(const PageWords& texts, const QUrl& origin, const QUrl& page);
 
 // A page's dialog: over its whole view, modal to that page alone. The page under it is dimmed
 // and takes no clicks or keys; the rest of the portal's window (its title strip, tabs, menus,
@@ -95,7 +85,7 @@ QString PageDialogTitle(const PageDialogTexts& texts, const QUrl& origin, const 
 class PageDialogOverlay : public QWidget {
     Q_OBJECT
   public:
-    PageDialogOverlay(QWidget* view, PageDialogKind kind, const PageDialogTexts& texts,
+    PageDialogOverlay(QWidget* view, PageDialogKind kind, const PageWords& texts,
                       const QString& title, const QString& message, const QString& value);
 
     QWidget* panel() const { return panel_; }
@@ -154,7 +144,7 @@ class PageDialogs : public QObject {
     explicit PageDialogs(QWebEnginePage* page);
 
     // What the dialogs say of their own; nothing until set.
-    void setTexts(PageDialogTexts texts) { texts_ = std::move(texts); }
+    void setTexts(PageWords texts) { texts_ = std::move(texts); }
 
     // For QWebEnginePage's javaScriptAlert, javaScriptConfirm and javaScriptPrompt.
     void alert(const QUrl& origin, const QString& message);
@@ -167,7 +157,7 @@ class PageDialogs : public QObject {
     bool inView() const;
 
     QPointer<QWebEnginePage> page_;
-    PageDialogTexts texts_;
+    PageWords texts_;
     PageDialogGate gate_;
     QPointer<PageDialogOverlay> shown_;
 };

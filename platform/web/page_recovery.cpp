@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/qt/gbk.h"
 #include "platform/qt/retry_timer.h"
 
 namespace quorin {
@@ -41,11 +40,11 @@ bool IsNetworkFailure(QWebEngineLoadingInfo::ErrorDomain domain, int errorCode) 
     return std::ranges::find(kTransient, std::abs(errorCode)) != std::end(kTransient);
 }
 
-PageRecovery::PageRecovery(QWebEngineView* view, const PageTexts& texts)
+PageRecovery::PageRecovery(QWebEngineView* view, const PageWords& words)
     : QObject(view),
       view_(view),
-      waiting_(FromGbk(texts.waiting)),
-      reconnecting_(FromGbk(texts.reconnecting)),
+      waiting_(words.waiting),
+      reconnecting_(words.reconnecting),
       retry_(new RetryTimer(this)),
       notice_(new QWidget(view)),
       message_(new QLabel(notice_)) {
@@ -58,7 +57,7 @@ PageRecovery::PageRecovery(QWebEngineView* view, const PageTexts& texts)
     message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    auto* button = new QPushButton(FromGbk(texts.retryNow), notice_);
+    auto* button = new QPushButton(words.retryNow, notice_);
     button->setObjectName(QString::fromLatin1(kRetryNowName));
     auto* layout = new QVBoxLayout(notice_);
     layout->addStretch();

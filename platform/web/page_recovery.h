@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
 
-#include "app/page_texts.h"
+#include "platform/web/page_words.h"
 
 class QLabel;
 class QWebEngineView;
@@ -26,7 +26,7 @@ bool IsNetworkFailure(QWebEngineLoadingInfo::ErrorDomain domain, int errorCode);
 // Loads a view's page again by itself when its main load failed for want of a network
 // (IsNetworkFailure): after the growing delays of RetryTimer, or at once when retryNow() is
 // called (the network is back). Meanwhile a notice over the view says, in the words of
-// `texts`, that the page will be loaded again and when, with a button to try now. The page is
+// `words`, that the page will be loaded again and when, with a button to try now. The page is
 // reloaded in place: its address and history stay as they are. A page that loaded is never
 // reloaded, and a page the user (or the page) takes elsewhere is left there: a new load drops the
 // waiting try.
@@ -34,7 +34,7 @@ class PageRecovery : public QObject {
     Q_OBJECT
   public:
     // Watches `view` for as long as it lives (the recovery is its child).
-    PageRecovery(QWebEngineView* view, const PageTexts& texts);
+    PageRecovery(QWebEngineView* view, const PageWords& words);
 
     // The notice shown over the view while the page waits to be loaded again.
     QWidget* notice() const { return notice_; }

@@ -10,6 +10,7 @@
 #include "platform/qt/skin_widgets.h"
 #include "platform/web/full_screen_window.h"
 #include "platform/web/heard_page.h"
+#include "platform/web/page_words.h"
 #include "platform/web/portal_web_view.h"
 
 namespace quorin {
@@ -85,8 +86,8 @@ int ViewInSight(StageScene scene, int tabsView) {
     return tabsView;
 }
 
-PageStage::PageStage(HeardPage& heard, StageTexts stageTexts, QObject* parent)
-    : QObject(parent), heard_(heard), texts_(std::move(stageTexts)) {}
+PageStage::PageStage(HeardPage& heard, const PageWords& words, QObject* parent)
+    : QObject(parent), heard_(heard), words_(words) {}
 
 PageStage::~PageStage() {
     if (miniPlayer_ && miniPlayer_->view()) miniPlayer_->view()->setMiniPlayerEntry({}, {}, {});
@@ -117,11 +118,11 @@ void PageStage::addView(PortalWebView* view, bool live) {
         if (fullScreenWindow_ && !fullScreenView_) fullScreenWindow_->deleteLater();
     });
     if (live && !miniPlayer_) {
-        miniPlayer_ = std::make_unique<MiniPlayer>(view, heard_, texts_.miniPlayer, [this] {
+        miniPlayer_ = std::make_unique<MiniPlayer>(view, heard_, words_, [this] {
             if (miniPlayer_) place(miniPlayer_->view(), PagePlace::Home);
         });
         view->setMiniPlayerEntry(
-            texts_.miniPlayer.entry, [this] { toggleMiniPlayer(); },
+            words_.miniPlayer, [this] { toggleMiniPlayer(); },
             [this] { return miniPlayer_ && miniPlayer_->isOpen(); });
     }
 }
@@ -238,7 +239,7 @@ void PageStage::carryOut(const std::vector<StageStep>& steps, bool pageAsked) {
 
 void PageStage::enterFullScreen(PortalWebView* view) {
     QWidget* owner = view->window();
-    auto* window = new FullScreenWindow(owner, texts_.leaveFullScreen,
+    auto* window = new FullScreenWindow(owner, words_.leaveFullScreen,
                                         [this, view = QPointer<PortalWebView>(view)] {
                                             if (view && placeOf(view) == PagePlace::FullScreen)
                                                 place(view, placeBeforeFullScreen(view));

@@ -16,6 +16,7 @@ namespace quorin {
 class FullScreenWindow;
 class HeardPage;
 class PortalWebView;
+struct PageWords;
 class SkinTabControl;
 
 // Where a view of the portal is shown: in its tab (its home), alone on the screen, or in the
@@ -60,12 +61,6 @@ PagePlace PlaceIn(StageScene scene, int view);
 // the tab control's current tab).
 int ViewInSight(StageScene scene, int tabsView);
 
-// What the stage says of its own (in Unicode).
-struct StageTexts {
-    QString leaveFullScreen;  // shown for a moment over a page that fills the screen
-    MiniPlayerTexts miniPlayer;
-};
-
 // The one place that decides where each view of a window is shown (PagePlace) and which view
 // is in sight: every other part asks it, none moves a view itself. It follows each view's
 // page: the page's own full-screen requests (a video's full-screen button), and a renderer
@@ -74,7 +69,9 @@ struct StageTexts {
 class PageStage final : public QObject {
     Q_OBJECT
   public:
-    PageStage(HeardPage& heard, StageTexts stageTexts, QObject* parent = nullptr);
+    // `heard` and `words` (the full-screen hint, the mini player's) are the room's, which
+    // outlives the stage.
+    PageStage(HeardPage& heard, const PageWords& words, QObject* parent = nullptr);
     ~PageStage() override;
 
     // A view to follow, until it goes. The first `live` view is the mini player's: its page
@@ -119,7 +116,7 @@ class PageStage final : public QObject {
     void enterFullScreen(PortalWebView* view);
 
     HeardPage& heard_;
-    StageTexts texts_;
+    const PageWords& words_;
     std::vector<QPointer<PortalWebView>> views_;
     QPointer<SkinTabControl> tabs_;
     QPointer<PortalWebView> fullScreenView_;

@@ -33,8 +33,7 @@ namespace quorin {
 
 LinkRoute RouteLink(const QUrl& url, LinkKind kind) {
     const QString scheme = url.scheme().toLower();
-    const bool web =
-        url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    const bool web = IsWebAddress(url);
     const bool mail = url.isValid() && scheme == u"mailto";
     // Frames start out empty or with inline content; neither leaves the page.
     const bool emptyFrame =
@@ -60,9 +59,7 @@ LinkRoute RouteLink(const QUrl& url, LinkKind kind) {
 
 LinkKind MainFrameLinkKind(const QUrl& url, QWebEnginePage::NavigationType type,
                            const SiteHosts& site) {
-    const QString scheme = url.scheme().toLower();
-    if ((scheme != u"http" && scheme != u"https") || site.contains(url) ||
-        type == QWebEnginePage::NavigationTypeTyped)
+    if (!IsWebScheme(url) || site.contains(url) || type == QWebEnginePage::NavigationTypeTyped)
         return LinkKind::Navigation;
     return type == QWebEnginePage::NavigationTypeLinkClicked ? LinkKind::LeaveByLink
                                                              : LinkKind::LeaveOtherwise;
@@ -75,8 +72,7 @@ namespace {
 // another site and the other schemes only through the view's HandOffGate.
 void Follow(QWebEnginePage* page, const QUrl& url, LinkKind kind) {
     if (RouteLink(url, kind) != LinkRoute::OpenInBrowser) return;
-    const QString scheme = url.scheme().toLower();
-    if (kind == LinkKind::NewWindow && (scheme == u"http" || scheme == u"https")) {
+    if (kind == LinkKind::NewWindow && IsWebScheme(url)) {
         QDesktopServices::openUrl(url);
         return;
     }
@@ -202,8 +198,8 @@ PortalWebView::PortalWebView(QWebEngineProfile* profile, SiteHosts site, QWidget
             });
 }
 
-void PortalWebView::setDialogTexts(PageDialogTexts texts) {
-    dialogs_->setTexts(std::move(texts));
+void PortalWebView::setDialogTexts(const PageWords& words) {
+    dialogs_->setTexts(words);
 }
 
 bool PortalWebView::eventFilter(QObject* watched, QEvent* event) {

@@ -69,7 +69,7 @@ class PortalWebView : public QWebEngineView {
     PageMedia* media() const { return media_; }
 
     // What the page's own dialogs say of their own (PageDialogs).
-    void setDialogTexts(PageDialogTexts texts);
+    void setDialogTexts(const PageWords& words);
 
     // Hands a download or an address of another scheme (mailto) to the desktop, if a person
     // clicked or typed in the page just before and nothing was handed over just before

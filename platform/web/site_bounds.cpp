@@ -7,22 +7,23 @@
 #include "platform/qt/url.h"
 
 namespace quorin {
-namespace {
 
-bool IsWeb(const QUrl& url) {
+bool IsWebScheme(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty();
+    return scheme == u"http" || scheme == u"https";
 }
 
-}  // namespace
+bool IsWebAddress(const QUrl& url) {
+    return url.isValid() && IsWebScheme(url) && !url.host().isEmpty();
+}
 
 SiteHosts::SiteHosts(const QList<QUrl>& pages) {
     for (const QUrl& page : pages)
-        if (IsWeb(page)) hosts_.insert(page.host().toLower());
+        if (IsWebAddress(page)) hosts_.insert(page.host().toLower());
 }
 
 bool SiteHosts::contains(const QUrl& url) const {
-    return IsWeb(url) && hosts_.contains(url.host().toLower());
+    return IsWebAddress(url) && hosts_.contains(url.host().toLower());
 }
 
 SiteHosts SiteHostsOf(const WindowDefinition& window) {

@@ -12,6 +12,13 @@ class QWebEngineProfile;
 
 namespace quorin {
 
+// Whether `url`'s scheme is the web's, http or https (in letters of either case), whatever the
+// rest of it.
+bool IsWebScheme(const QUrl& url);
+
+// Whether `url` is a web address a page can come from: valid, of the web's scheme, with a host.
+bool IsWebAddress(const QUrl& url);
+
 // The site's own hosts: those the portal's pages come from. The pages arrive over plain HTTP,
 // so anyone on the way can change what they do; a page's main frame keeps to these hosts
 // (MainFrameLinkKind), so that no other site's page (a lookalike login, say) shows under the

@@ -5,7 +5,6 @@
 #include <QWebEngineProfile>
 #include <utility>
 
-#include "platform/qt/gbk.h"
 #include "platform/qt/url.h"
 #include "platform/web/channel_recovery.h"
 #include "platform/web/heard_media.h"
@@ -13,6 +12,7 @@
 #include "platform/web/page_media.h"
 #include "platform/web/page_recovery.h"
 #include "platform/web/portal_web_view.h"
+#include "platform/web/web_profile.h"
 
 namespace quorin {
 namespace {
@@ -67,60 +67,25 @@ class RoomHeardMedia final : public HeardMedia {
     QMetaObject::Connection titleChanged_;
 };
 
-StageTexts StageTextsOf(const PageTexts& texts) {
-    return {.leaveFullScreen = FromGbk(texts.leaveFullScreen),
-            .miniPlayer = {.entry = FromGbk(texts.miniPlayer),
-                           .back = FromGbk(texts.miniPlayerBack),
-                           .backTip = FromGbk(texts.miniPlayerBackTip),
-                           .onTop = FromGbk(texts.miniPlayerOnTop),
-                           .onTopTip = FromGbk(texts.miniPlayerOnTopTip),
-                           .mute = FromGbk(texts.miniPlayerMute),
-                           .muteTip = FromGbk(texts.miniPlayerMuteTip),
-                           .close = FromGbk(texts.miniPlayerClose),
-                           .closeTip = FromGbk(texts.miniPlayerCloseTip)}};
-}
-
 }  // namespace
 
-WebRoom::WebRoom(QWebEngineProfile* profile, SiteHosts site, const PageTexts& texts,
-                 QObject* parent)
+WebRoom::WebRoom(WebProfile& profile, SiteHosts site, const PageTexts& texts, QObject* parent)
     : QObject(parent),
       profile_(profile),
       site_(std::move(site)),
-      texts_(texts),
+      words_(PageWordsOf(texts)),
       heardMedia_(std::make_unique<RoomHeardMedia>(heard_, views_)),
-      stage_(heard_, StageTextsOf(texts)) {}
+      stage_(heard_, words_) {}
 
 WebRoom::~WebRoom() = default;
-
-// Without a profile of the program's, one that keeps nothing on disk: Qt's default profile
-// when it is off the record (as it is in Qt 6), else one of the room's own without a storage
-// name.
-QWebEngineProfile* WebRoom::profile() {
-    if (!profileSettled_) {
-        profileSettled_ = true;
-        if (!profile_) {
-            profile_ = QWebEngineProfile::defaultProfile();
-            if (!profile_->isOffTheRecord()) profile_ = new QWebEngineProfile(this);
-        }
-        RouteDownloadsToBrowser(profile_, this);
-        KeepCookiesToTheirSite(profile_);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        // Every permission is refused (PortalWebView): nothing to keep, on disk or otherwise.
-        profile_->setPersistentPermissionsPolicy(
-            QWebEngineProfile::PersistentPermissionsPolicy::AskEveryTime);
-#endif
-    }
-    return profile_;
-}
 
 PortalWebView* WebRoom::makeView(QWidget* parent) {
     return addView(parent, !stage_.liveView(), static_cast<int>(views_.size()) + 1);
 }
 
 PortalWebView* WebRoom::addView(QWidget* parent, bool live, int pageNumber) {
-    auto* view = new PortalWebView(profile(), site_, parent);
-    view->setDialogTexts(PageDialogTextsOf(texts_));
+    auto* view = new PortalWebView(profile_.profile(), site_, parent);
+    view->setDialogTexts(words_);
     views_.push_back({view, pageNumber});
     heard_.addPage(view->page());
     lifecycle_.addPage(view->page());
@@ -130,7 +95,7 @@ PortalWebView* WebRoom::addView(QWidget* parent, bool live, int pageNumber) {
 
 QWidget* WebRoom::makePage(const ControlDefinition& control, QWidget* parent) {
     PortalWebView* view = addView(parent, control.page == 1, control.page);
-    recoveries_.emplace_back(new PageRecovery(view, texts_));
+    recoveries_.emplace_back(new PageRecovery(view, words_));
     new ChannelRecovery(view, heard_);
     view->load(UrlFromText(control.url));
     return view;
@@ -148,6 +113,16 @@ void WebRoom::attachKeys(QWidget* window, SkinTabControl* tabs,
 
 void WebRoom::bringPagesHome() {
     stage_.bringAllHome();
+}
+
+void WebRoom::closeViews() {
+    // A page whose dialog is up outlives its view until the dialog's wait is over, which, the
+    // end having begun inside that wait, never comes: it goes here too.
+    std::vector<QPointer<QWebEnginePage>> pages;
+    for (const RoomView& made : views_)
+        if (made.view) pages.emplace_back(made.view->page());
+    for (const RoomView& made : views_) delete made.view.data();
+    for (const QPointer<QWebEnginePage>& page : pages) delete page.data();
 }
 
 void WebRoom::reloadWaitingPages() {

@@ -11,6 +11,7 @@
 #include "platform/web/heard_page.h"
 #include "platform/web/page_lifecycle.h"
 #include "platform/web/page_stage.h"
+#include "platform/web/page_words.h"
 #include "platform/web/site_bounds.h"
 
 class QWebEngineProfile;
@@ -18,6 +19,7 @@ class QWebEngineProfile;
 namespace quorin {
 
 class HeardMedia;
+class WebProfile;
 class PageRecovery;
 class PortalWebView;
 
@@ -37,12 +39,10 @@ struct RoomView {
 class WebRoom final : public QObject, public WebPages {
     Q_OBJECT
   public:
-    // `profile` null: a profile that keeps nothing on disk, taken when the first page is made,
-    // so that a room alone starts nothing of the web engine. The room hands the profile's
-    // downloads to the browser and keeps its cookies to their sites: one room per profile.
-    // `site`: the hosts the pages' main frames keep to (SiteHostsOf the portal's window).
-    WebRoom(QWebEngineProfile* profile, SiteHosts site, const PageTexts& texts,
-            QObject* parent = nullptr);
+    // `profile`: the one its pages use, which outlives the room (its engine profile is taken
+    // when the first page is made). `site`: the hosts the pages' main frames keep to
+    // (SiteHostsOf the portal's window).
+    WebRoom(WebProfile& profile, SiteHosts site, const PageTexts& texts, QObject* parent = nullptr);
     ~WebRoom() override;
 
     // A page of the room on `parent`, loading nothing yet: heard and kept as every page is,
@@ -65,19 +65,20 @@ class WebRoom final : public QObject, public WebPages {
   public Q_SLOTS:
     // The network is back: every page waiting to be loaded again is loaded now.
     void reloadWaitingPages();
+    // Every view the room made is deleted with its page, wherever it is shown: before the
+    // profile is written out at the program's end (WebProfile::writeOut).
+    void closeViews();
     // Every page back in its tab (out of full screen and the mini player), the portal's window
     // shown: before the portal is brought up from outside (a second start of the program, the
     // desktop's media controls).
     void bringPagesHome();
 
   private:
-    QWebEngineProfile* profile();
     PortalWebView* addView(QWidget* parent, bool live, int pageNumber);
 
-    QPointer<QWebEngineProfile> profile_;  // the profile may go first, at the end of the program
-    bool profileSettled_ = false;
+    WebProfile& profile_;
     SiteHosts site_;
-    PageTexts texts_;
+    PageWords words_;  // converted once, for every part that shows them
     HeardPage heard_;
     PageLifecycle lifecycle_{heard_};
     std::vector<RoomView> views_;  // in the order made

@@ -9,13 +9,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/skin_palette.h"
 #include "platform/qt/skin_picture.h"
 #include "tests/dialogs/dialogs_testing.h"
 
 namespace quorin::testing {
 namespace {
 
-const QRgb kFrame = qRgb(14, 36, 78);  // the windows' 1-px frame
+// The windows' 1-px frame.
+const QRgb kFrame = qRgb(skin::kBorder.red, skin::kBorder.green, skin::kBorder.blue);
 
 // The device pixel ratio this run is for: Qt's own scale factor times the scale of the
 // compositor's output under Wayland (under_weston.sh).

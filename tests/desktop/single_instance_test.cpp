@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "platform/desktop/single_instance.h"
-#include "tests/platform/gui_testing.h"
+#include "tests/support/gui_testing.h"
 
 namespace quorin {
 namespace {

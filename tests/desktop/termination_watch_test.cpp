@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/desktop/termination_watch.h"
-#include "tests/platform/gui_testing.h"
+#include "tests/support/gui_testing.h"
 
 namespace quorin {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "app/page_texts.h"
 #include "platform/desktop/web_engine_start.h"
-#include "platform/desktop/web_profile.h"
 #include "platform/web/portal_web_view.h"
+#include "platform/web/web_profile.h"
 #include "platform/web/web_room.h"
-#include "tests/platform/gui_testing.h"
+#include "tests/support/gui_testing.h"
 #include "tools/site/site_server.h"
 
 namespace quorin {
@@ -68,7 +68,7 @@ struct ChineseViewFixture : ::testing::Test {
         ASSERT_TRUE(folder.isValid());
         profile = std::make_unique<WebProfile>(WebProfileFolders{
             folder.filePath(QStringLiteral("data")), folder.filePath(QStringLiteral("cache"))});
-        room = std::make_unique<WebRoom>(profile->profile(), SiteHostsOf(MainWindowDefinition()),
+        room = std::make_unique<WebRoom>(*profile, SiteHostsOf(MainWindowDefinition()),
                                          WebPageTexts());
         view.reset(room->makeView(nullptr));
         view->resize(696, 420);

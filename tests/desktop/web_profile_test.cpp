@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QWebEngineProfile>
 
-#include "platform/desktop/web_profile.h"
+#include "platform/web/web_profile.h"
 
 namespace quorin {
 namespace {

@@ -62,13 +62,6 @@ QString ExpectedName(const WindowDefinition& definition, const ControlDefinition
     return FromGbk(control.caption);
 }
 
-// A control's name as the host is given it: GBK, as the definition holds it.
-std::string_view HostName(const WindowDefinition& definition, std::string_view utf8) {
-    for (const ControlDefinition& control : definition.controls)
-        if (FromGbk(control.name) == U(utf8)) return control.name;
-    return {};
-}
-
 // Whether a screen reader walking up from the interface reaches the window's.
 bool InsideWindow(QAccessibleInterface* iface, QAccessibleInterface* window) {
     for (int depth = 0; iface && depth < 20; ++depth, iface = iface->parent())

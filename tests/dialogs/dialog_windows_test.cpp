@@ -10,7 +10,9 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <optional>
+#include <thread>
 
+#include "assets/skin_palette.h"
 #include "tests/dialogs/dialogs_testing.h"
 
 namespace quorin::testing {
@@ -253,12 +255,88 @@ TEST_F(DialogWindowTest, ExitWindowAsDefined) {
         }
         EXPECT_GT(compared, 339 * 204 / 2);
         EXPECT_EQ(differing, 0);
-        EXPECT_EQ(QColor(shot.pixel(338, 100)), QColor(14, 36, 78)) << "no frame on the right";
+        EXPECT_EQ(QColor(shot.pixel(338, 100)),
+                  QColor(skin::kBorder.red, skin::kBorder.green, skin::kBorder.blue))
+            << "no frame on the right";
         Click(Child(exit, exit_window::kCancelButton));
     });
     host.LoadWindowModal(ExitConfirmWindowDefinition());
     EXPECT_TRUE(driver.acted());
     EXPECT_FALSE(driver.rescued());
+}
+
+// A text goes to the control of that name in the window named, whatever the control's kind,
+// and never to a control of the same name in another window: the dialogs' labels are named as
+// the portal's are. Once the window is closed its texts go nowhere, those from a worker too.
+TEST_F(DialogWindowTest, TextsGoToTheNamedControlOfTheWindowNamed) {
+    struct Dialog {
+        WindowId id;
+        const WindowDefinition& definition;
+    };
+    const Dialog dialogs[] = {{WindowId::About, AboutWindowDefinition()},
+                              {WindowId::ExitConfirm, ExitConfirmWindowDefinition()}};
+    // No dialog has a control of this name; texts apply in the order they were set, so once the
+    // button shows a text sent after others, those others have been applied.
+    const std::string_view countButton =
+        HostName(MainWindowDefinition(), main_window::kCountButton);
+    ASSERT_FALSE(countButton.empty());
+    auto* marker = Child<QAbstractButton>(portal, main_window::kCountButton);
+    ASSERT_NE(marker, nullptr);
+
+    for (const Dialog& dialog : dialogs) {
+        SCOPED_TRACE(std::string(dialog.definition.name));
+        const auto controls = dialog.definition.controls;
+        driver.Expect(IsWindowNamed(dialog.definition.name), [&](QWidget*) {
+            SkinWindow* window = host.window(dialog.id);
+            ASSERT_NE(window, nullptr);
+            const PortalState portalBefore = State();
+            QStringList sent;
+            for (const ControlDefinition& control : controls) {
+                QWidget* widget = window->findChild<QWidget*>(FromGbk(control.name));
+                ASSERT_NE(widget, nullptr) << FromGbk(control.name).toStdString();
+                const std::string text = "text " + std::to_string(sent.size());
+                sent << QString::fromStdString(text);
+                host.SetControlText(dialog.id, control.name, Text(text.c_str()));
+                EXPECT_EQ(CaptionOf(widget), sent.back()) << FromGbk(control.name).toStdString();
+            }
+            EXPECT_EQ(State(), portalBefore) << "a dialog's text reached the portal";
+
+            const auto dialogTexts = [&] {
+                QStringList texts;
+                for (const ControlDefinition& control : controls)
+                    texts << CaptionOf(window->findChild<QWidget*>(FromGbk(control.name)));
+                return texts;
+            };
+            for (const ControlDefinition& control : controls)
+                host.SetControlText(WindowId::Main, control.name, Text("for the portal"));
+            EXPECT_EQ(dialogTexts(), sent) << "a text for the portal reached the dialog";
+
+            std::thread([&] {
+                host.SetControlText(dialog.id, controls.front().name, Text("from a worker"));
+            }).join();
+            sent.front() = QStringLiteral("from a worker");
+            EXPECT_TRUE(WaitUntil([&] { return dialogTexts() == sent; }, 5000))
+                << dialogTexts().join(u'|').toStdString();
+            host.CloseWindow(dialog.id);
+        });
+        host.LoadWindowModal(dialog.definition);
+        ASSERT_TRUE(driver.acted());
+        EXPECT_FALSE(driver.rescued());
+        ASSERT_EQ(host.window(dialog.id), nullptr);
+
+        const PortalState portalBefore = State();
+        const std::string markerText = "after " + std::string(dialog.definition.name);
+        for (const ControlDefinition& control : controls)
+            host.SetControlText(dialog.id, control.name, Text("too late"));
+        std::thread([&] {
+            for (const ControlDefinition& control : controls)
+                host.SetControlText(dialog.id, control.name, Text("too late from a worker"));
+            host.SetControlText(WindowId::Main, countButton, Text(markerText.c_str()));
+        }).join();
+        ASSERT_TRUE(
+            WaitUntil([&] { return marker->text() == QString::fromStdString(markerText); }, 5000));
+        EXPECT_EQ(State(), portalBefore) << "a closed dialog's text reached the portal";
+    }
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 #include "app/window_registry.h"
 #include "platform/qt/gbk.h"
 #include "platform/qt/qt_ui_host.h"
-#include "tests/platform/gui_testing.h"
-#include "tests/platform/test_host.h"
+#include "tests/support/gui_testing.h"
+#include "tests/support/test_host.h"
 #include "tools/site/site_server.h"
 
 namespace quorin::testing {
@@ -131,6 +131,13 @@ inline std::function<bool(QWidget*)> IsWindowNamed(std::string_view name) {
 
 inline bool IsMessageBox(QWidget* widget) {
     return qobject_cast<QMessageBox*>(widget) != nullptr;
+}
+
+// A control's name as the host is given it: GBK, as the definition holds it.
+inline std::string_view HostName(const WindowDefinition& definition, std::string_view utf8) {
+    for (const ControlDefinition& control : definition.controls)
+        if (FromGbk(control.name) == U(utf8)) return control.name;
+    return {};
 }
 
 template <typename T = QWidget>

@@ -28,12 +28,15 @@
 #include "platform/http/http_get.h"
 #include "platform/qt/gbk.h"
 #include "platform/qt/qt_ui_host.h"
-#include "tests/platform/gui_testing.h"
-#include "tests/platform/test_host.h"
+#include "tests/support/gui_testing.h"
+#include "tests/support/http_body.h"
+#include "tests/support/test_host.h"
 #include "tools/site/site_server.h"
 
 namespace quorin {
 namespace {
+
+using testing::HttpGetBody;
 
 using namespace std::chrono_literals;
 using site::Fault;

@@ -25,9 +25,12 @@
 #include <vector>
 
 #include "platform/http/http_get.h"
+#include "tests/support/http_body.h"
 
 namespace quorin {
 namespace {
+
+using testing::HttpGetBody;
 
 using namespace std::chrono_literals;
 
@@ -236,7 +239,7 @@ class HttpReadFileTest : public ::testing::Test {
         std::signal(SIGPIPE, SIG_IGN);
         // One file per process: ctest runs these tests in parallel processes.
         localFile_ =
-            testing::TempDir() + "quorin_http_local_file_" + std::to_string(::getpid()) + ".txt";
+            ::testing::TempDir() + "quorin_http_local_file_" + std::to_string(::getpid()) + ".txt";
         std::ofstream(localFile_, std::ios::binary) << kLocalFileContent;
         AddRoutes();
         port_ = server_.bind_to_any_port("127.0.0.1");

@@ -13,7 +13,7 @@
 #include "platform/web/mini_player.h"
 #include "platform/web/portal_web_view.h"
 #include "tests/dialogs/dialogs_testing.h"
-#include "tests/platform/web_testing.h"
+#include "tests/support/web_testing.h"
 
 namespace quorin::testing {
 namespace {

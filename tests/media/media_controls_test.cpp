@@ -18,9 +18,10 @@
 #include "platform/desktop/media_controls.h"
 #include "platform/web/heard_page.h"
 #include "platform/web/page_media.h"
+#include "platform/web/web_profile.h"
 #include "platform/web/web_room.h"
 #include "tests/media/media_testing.h"
-#include "tests/platform/side_process.h"
+#include "tests/support/side_process.h"
 
 namespace quorin {
 namespace {
@@ -198,7 +199,8 @@ TEST_F(MediaTest, SecondControlsOnTheBusTakeAnInstanceName) {
     MediaControls first(room->heardMedia(), {});
     {
         // The other portal is another process: a connection of its own.
-        WebRoom other(nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
+        WebProfile otherProfile(WebProfileFolders::None());
+        WebRoom other(otherProfile, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
         MediaControls second(
             other.heardMedia(), {},
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other")));
@@ -264,7 +266,8 @@ TEST(MediaControlsOff, NoBusOrARefusedNameSaysSoOnce) {
     for (const Case& c : cases) {
         const QString name = QString::fromLatin1(c.what);
         QDBusConnection bus = QDBusConnection::connectToBus(c.address, name);
-        WebRoom room(nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
+        WebProfile ownProfile(WebProfileFolders::None());
+        WebRoom room(ownProfile, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
         ::testing::internal::CaptureStderr();
         std::unique_ptr<MediaControls> controls =
             std::make_unique<MediaControls>(room.heardMedia(), nullptr, bus);

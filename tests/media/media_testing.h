@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QWebEnginePage>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -16,9 +17,11 @@
 #include "app/page_texts.h"
 #include "platform/qt/skin_widgets.h"
 #include "platform/web/portal_web_view.h"
+#include "platform/web/web_profile.h"
 #include "platform/web/web_room.h"
-#include "tests/platform/gui_testing.h"
-#include "tests/platform/web_testing.h"
+#include "tests/support/gui_testing.h"
+#include "tests/support/portal_like_window.h"
+#include "tests/support/web_testing.h"
 #include "tools/site/site_server.h"
 
 namespace quorin {
@@ -71,17 +74,13 @@ class MediaTest : public ::testing::Test {
         site.SetBody("/outer.htm", kCrossOriginFramePage, "text/html");
         site.SetBody("/inner.htm", kCrossOriginInnerPage, "text/html");
         room =
-            std::make_unique<WebRoom>(nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
-        window = std::make_unique<QWidget>();
-        window->setFixedSize(698, 498);
-        tabs = new SkinTabControl(
-            {QStringLiteral("live"), QStringLiteral("two"), QStringLiteral("three")}, QFont(), 23,
-            window.get());
-        tabs->setGeometry(0, 22, 696, 444);
-        for (int i = 0; i < kTabs; ++i) {
-            views[i] = room->makeView(tabs->page(i));
-            views[i]->setGeometry(1, 0, 696, 420);
-        }
+            std::make_unique<WebRoom>(profile, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
+        testing::PortalLikeWindow made = testing::MakePortalLikeWindow(
+            {QStringLiteral("live"), QStringLiteral("two"), QStringLiteral("three")},
+            [this](QWidget* page) { return room->makeView(page); });
+        window = std::move(made.window);
+        tabs = made.tabs;
+        std::copy(made.views.begin(), made.views.end(), views.begin());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -135,7 +134,8 @@ class MediaTest : public ::testing::Test {
     void ShowTab(int tab) { tabs->tabBar()->setCurrentIndex(tab); }
 
     site::SiteServer site;
-    std::unique_ptr<WebRoom> room;  // outlives the window and its views
+    WebProfile profile{WebProfileFolders::None()};  // outlives the room and its pages
+    std::unique_ptr<WebRoom> room;                  // outlives the window and its views
     std::unique_ptr<QWidget> window;
     SkinTabControl* tabs = nullptr;
     std::array<PortalWebView*, kTabs> views{};

@@ -12,8 +12,8 @@
 
 #include "platform/qt/gbk.h"
 #include "platform/qt/qt_ui_host.h"
-#include "tests/platform/gui_testing.h"
-#include "tests/platform/test_host.h"
+#include "tests/support/gui_testing.h"
+#include "tests/support/test_host.h"
 #include "tools/site/site_server.h"
 
 namespace quorin {

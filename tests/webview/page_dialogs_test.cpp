@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -24,12 +25,15 @@
 #include <vector>
 
 #include "app/page_texts.h"
+#include "assets/skin_palette.h"
+#include "platform/qt/controls/controls.h"
 #include "platform/qt/display_text.h"
 #include "platform/qt/skin_widgets.h"
 #include "platform/web/page_dialogs.h"
 #include "platform/web/portal_web_view.h"
-#include "tests/platform/gui_testing.h"
-#include "tests/platform/web_testing.h"
+#include "tests/support/gui_testing.h"
+#include "tests/support/portal_like_window.h"
+#include "tests/support/web_testing.h"
 #include "tools/site/site_server.h"
 
 namespace quorin {
@@ -146,12 +150,77 @@ TEST(PageDialogTitle, NamesTheSiteThatAsks) {
         {"", "http://tv.quorin.test/guide.htm", QStringLiteral(u"来自 tv.quorin.test 的网页消息")},
         {"", "about:blank", QStringLiteral(u"来自网页的消息")},
     };
-    const PageDialogTexts texts = PageDialogTextsOf(WebPageTexts());
+    const PageWords texts = PageWordsOf(WebPageTexts());
     for (const Case& c : cases)
         EXPECT_EQ(PageDialogTitle(texts, QUrl(QString::fromLatin1(c.origin)),
                                   QUrl(QString::fromLatin1(c.page))),
                   c.title)
             << c.origin << " " << c.page;
+}
+
+// The panel is drawn as the exit confirmation is: as wide, its title strip row for row and its
+// frame as the window's picture has them, and its buttons as that window's push buttons are
+// built from their definition (face, size, the tint of each state), whatever their caption.
+TEST(PageDialogOverlay, LooksAsTheExitConfirmation) {
+    const WindowDefinition& exitWindow = ExitConfirmWindowDefinition();
+    const ControlDefinition* confirm = nullptr;
+    for (const ControlDefinition& control : exitWindow.controls)
+        if (FromGbk(control.name) == testing::ObjectName(exit_window::kConfirmButton))
+            confirm = &control;
+    ASSERT_NE(confirm, nullptr);
+    QWidget view;
+    view.resize(800, 600);
+    auto* dialog =
+        new PageDialogOverlay(&view, PageDialogKind::Confirm, PageWordsOf(WebPageTexts()),
+                              QStringLiteral("title"), QStringLiteral("message"), {});
+    QWidget* panel = dialog->panel();
+    EXPECT_EQ(panel->width(), exitWindow.width);
+
+    const auto image = [](QWidget* widget) {
+        QImage drawn(widget->size(), QImage::Format_RGB32);
+        drawn.fill(Qt::magenta);
+        widget->render(&drawn, {}, {}, QWidget::DrawWindowBackground);
+        return drawn;
+    };
+    const QImage drawn = image(panel);
+    const QImage picture = QImage(QStringLiteral(":/assets/exit_background.bmp"))
+                               .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    // A column of the picture with nothing on its strip but the strip.
+    const int x = exitWindow.width / 2;
+    for (int y = 0; y < skin::kTitleStripHeight; ++y)
+        EXPECT_EQ(QColor(drawn.pixel(x, y)), QColor(picture.pixel(x, y)))
+            << "title strip row " << y;
+    const QRgb frame = picture.pixel(0, exitWindow.height / 2);
+    for (const QPoint at : {QPoint(0, drawn.height() / 2), QPoint(drawn.width() - 1, 40),
+                            QPoint(x, drawn.height() - 1)})
+        EXPECT_EQ(QColor(drawn.pixel(at)), QColor(frame)) << at.x() << "," << at.y();
+
+    for (QAbstractButton* button : {dialog->okButton(), dialog->cancelButton()}) {
+        ASSERT_NE(button, nullptr);
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->size(), QSize(confirm->width, confirm->height));
+        SkinnedPushButton built(Picture(confirm->pictures[0]),
+                                {ToColor(confirm->stateColors[0]), ToColor(confirm->stateColors[1]),
+                                 ToColor(confirm->stateColors[2])},
+                                nullptr);
+        built.setText(button->text());
+        built.setFont(button->font());
+        built.setFixedSize(confirm->width, confirm->height);
+        struct State {
+            const char* name;
+            bool underMouse, down;
+        };
+        for (const State state : {State{"normal", false, false}, State{"mouse-over", true, false},
+                                  State{"pressed", true, true}}) {
+            for (QAbstractButton* each : {button, static_cast<QAbstractButton*>(&built)}) {
+                each->setAttribute(Qt::WA_UnderMouse, state.underMouse);
+                each->setDown(state.down);
+            }
+            EXPECT_EQ(image(button), image(&built)) << state.name;
+        }
+        button->setDown(false);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -293,20 +362,15 @@ class PageDialogsTest : public ::testing::Test {
         site.SetBody("/leaving.htm", kLeavingPage, "text/html");
         ASSERT_TRUE(site.Start());
 
-        window = std::make_unique<QWidget>();
-        window->setObjectName(QStringLiteral("portal"));
-        window->setFixedSize(698, 498);
-        QPalette black = window->palette();
-        black.setColor(QPalette::Window, Qt::black);
-        window->setPalette(black);
-        window->setAutoFillBackground(true);
+        testing::PortalLikeWindow made =
+            testing::MakePortalLikeWindow({QStringLiteral("one"), QStringLiteral("two")},
+                                          [](QWidget* page) { return MakeView(page); });
+        window = std::move(made.window);
+        tabs = made.tabs;
+        view = made.views[0];
+        other = made.views[1];
         closeButton = new QPushButton(QStringLiteral("x"), window.get());
         closeButton->setGeometry(660, 1, 31, 21);
-        tabs = new SkinTabControl({QStringLiteral("one"), QStringLiteral("two")}, QFont(), 23,
-                                  window.get());
-        tabs->setGeometry(0, 22, 696, 444);
-        view = MakeView(0);
-        other = MakeView(1);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         window->activateWindow();
@@ -317,13 +381,12 @@ class PageDialogsTest : public ::testing::Test {
 
     void TearDown() override { window.reset(); }
 
-    // A view on the tab control's page `index`. Not one of a WebRoom's: no page is ever frozen
+    // A view on a page of the tab control. Not one of a WebRoom's: no page is ever frozen
     // here while it is out of view.
-    PortalWebView* MakeView(int index) {
+    static PortalWebView* MakeView(QWidget* page) {
         auto* made = new PortalWebView(QWebEngineProfile::defaultProfile(),
-                                       SiteHostsOf(MainWindowDefinition()), tabs->page(index));
-        made->setDialogTexts(PageDialogTextsOf(WebPageTexts()));
-        made->setGeometry(1, 0, 696, 420);
+                                       SiteHostsOf(MainWindowDefinition()), page);
+        made->setDialogTexts(PageWordsOf(WebPageTexts()));
         made->show();
         return made;
     }
@@ -723,7 +786,8 @@ TEST_F(PageDialogsTest, ADialogUpEndsWithItsViewItsWindowAndTheProgram) {
         if (view) {
             QObject::disconnect(view, &QWebEngineView::loadFinished, view, nullptr);
         } else {
-            view = MakeView(0);
+            view = MakeView(tabs->page(0));
+            view->setGeometry(1, 0, 696, 420);
         }
     }
 }

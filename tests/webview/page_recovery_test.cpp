@@ -17,8 +17,9 @@
 #include "platform/web/page_lifecycle.h"
 #include "platform/web/page_recovery.h"
 #include "platform/web/portal_web_view.h"
+#include "platform/web/web_profile.h"
 #include "platform/web/web_room.h"
-#include "tests/platform/gui_testing.h"
+#include "tests/support/gui_testing.h"
 #include "tools/site/site_server.h"
 
 namespace quorin {
@@ -78,7 +79,7 @@ class PageRecoveryTest : public ::testing::Test {
         holder.resize(640, 440);
         view = room.makeView(&holder);
         view->setGeometry(0, 0, 640, 440);
-        recovery = new PageRecovery(view, WebPageTexts());
+        recovery = new PageRecovery(view, PageWordsOf(WebPageTexts()));
         // As the program's web room does when the network is back.
         QObject::connect(&reachability, &NetworkReachability::becameReachable, recovery,
                          &PageRecovery::retryNow);
@@ -111,8 +112,9 @@ class PageRecoveryTest : public ::testing::Test {
         return label ? label->text() : QString();
     }
 
-    // Outlives the view.
-    WebRoom room{nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts()};
+    // Outlive the view.
+    WebProfile profile{WebProfileFolders::None()};
+    WebRoom room{profile, SiteHostsOf(MainWindowDefinition()), WebPageTexts()};
     QWidget holder;
     NetworkReachability reachability;
     PortalWebView* view = nullptr;

@@ -35,9 +35,11 @@
 #include "platform/web/full_screen_window.h"
 #include "platform/web/hand_off.h"
 #include "platform/web/portal_web_view.h"
+#include "platform/web/web_profile.h"
 #include "platform/web/web_room.h"
-#include "tests/platform/gui_testing.h"
-#include "tests/platform/web_testing.h"
+#include "tests/support/gui_testing.h"
+#include "tests/support/portal_like_window.h"
+#include "tests/support/web_testing.h"
 #include "tools/site/site_server.h"
 
 // Addresses show as text in failure messages.
@@ -150,21 +152,14 @@ class PortalWebViewTest : public ::testing::Test {
             QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "openUrl");
 
         room =
-            std::make_unique<WebRoom>(nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
-        window = std::make_unique<QWidget>();
-        window->setObjectName(QStringLiteral("portal"));
-        window->setFixedSize(698, 498);
-        QPalette black = window->palette();
-        black.setColor(QPalette::Window, Qt::black);
-        window->setPalette(black);
-        window->setAutoFillBackground(true);
-        tabs = new SkinTabControl({QStringLiteral("one"), QStringLiteral("two")}, QFont(), 23,
-                                  window.get());
-        tabs->setGeometry(0, 22, 696, 444);
-        view = room->makeView(tabs->page(0));
-        view->setGeometry(1, 0, 696, 420);
-        other = room->makeView(tabs->page(1));
-        other->setGeometry(1, 0, 696, 420);
+            std::make_unique<WebRoom>(profile, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
+        testing::PortalLikeWindow made =
+            testing::MakePortalLikeWindow({QStringLiteral("one"), QStringLiteral("two")},
+                                          [this](QWidget* page) { return room->makeView(page); });
+        window = std::move(made.window);
+        tabs = made.tabs;
+        view = made.views[0];
+        other = made.views[1];
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
@@ -230,7 +225,8 @@ class PortalWebViewTest : public ::testing::Test {
 
     site::SiteServer site;
     DesktopStub desktop;
-    std::unique_ptr<WebRoom> room;  // outlives the window and its views
+    WebProfile profile{WebProfileFolders::None()};  // outlives the room and its pages
+    std::unique_ptr<WebRoom> room;                  // outlives the window and its views
     std::unique_ptr<QWidget> window;
     SkinTabControl* tabs = nullptr;
     PortalWebView* view = nullptr;
@@ -454,11 +450,11 @@ TEST_F(PortalWebViewTest, DownloadsGoToTheBrowserAndNothingIsSaved) {
 }
 
 TEST_F(PortalWebViewTest, PagesLeaveNothingOnDisk) {
-    QWebEngineProfile* profile = view->page()->profile();
-    EXPECT_TRUE(profile->isOffTheRecord());
-    EXPECT_EQ(other->page()->profile(), profile);
+    QWebEngineProfile* engineProfile = view->page()->profile();
+    EXPECT_TRUE(engineProfile->isOffTheRecord());
+    EXPECT_EQ(other->page()->profile(), engineProfile);
     const QStringList roots = {
-        profile->persistentStoragePath(), profile->cachePath(),
+        engineProfile->persistentStoragePath(), engineProfile->cachePath(),
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation),
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation)};
     const auto before = FilesUnder(roots);

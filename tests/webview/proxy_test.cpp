@@ -18,11 +18,15 @@
 #include "app/page_texts.h"
 #include "platform/http/http_get.h"
 #include "platform/web/portal_web_view.h"
+#include "platform/web/web_profile.h"
 #include "platform/web/web_room.h"
-#include "tests/platform/gui_testing.h"
+#include "tests/support/gui_testing.h"
+#include "tests/support/http_body.h"
 
 namespace quorin {
 namespace {
+
+using testing::HttpGetBody;
 
 using namespace std::chrono_literals;
 
@@ -71,7 +75,8 @@ TEST(Proxy, PagesAndReadsBothGoThroughTheEnvironmentsProxy) {
     // A host that no name server knows: only through the proxy is there a page.
     const std::string page = "http://tv.quorin.invalid/LIve.Asp";
     const std::string notice = "http://tv.quorin.invalid/go.txt";
-    WebRoom room(nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
+    WebProfile profile(WebProfileFolders::None());
+    WebRoom room(profile, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
     QWidget window;
     window.resize(400, 300);
     PortalWebView* view = room.makeView(&window);

@@ -15,6 +15,42 @@ QUrl Url(const char* text) {
     return QUrl(QString::fromUtf8(text));
 }
 
+// The web's scheme is http and https alone, in letters of either case; a web address has it, is
+// valid and names a host.
+TEST(WebAddressTest, TheWebsSchemeAndAPageAddress) {
+    struct Case {
+        const char* url;
+        bool scheme;
+        bool address;
+    };
+    const Case cases[] = {
+        {"http://tv.quorin.example/LIve.Asp", true, true},
+        {"https://tv.quorin.example:8443/", true, true},
+        {"HTTPS://TV.QUORIN.EXAMPLE/", true, true},
+        {"HtTp://127.0.0.1:18797/lx.htm", true, true},
+        {"http://[::1]:8080/", true, true},
+        {"http://user@tv.quorin.example/", true, true},
+        {"http:///lx.htm", true, false},
+        {"https:", true, false},
+        {"http://tv.quorin.example:99999/", true, false},  // no such port: not a valid address
+        {"httpx://tv.quorin.example/", false, false},
+        {"ftp://tv.quorin.example/", false, false},
+        {"ws://tv.quorin.example/", false, false},
+        {"file:///etc/passwd", false, false},
+        {"view-source:http://tv.quorin.example/", false, false},
+        {"mailto:tv@quorin.example", false, false},
+        {"about:blank", false, false},
+        {"javascript:alert(1)", false, false},
+        {"//tv.quorin.example/lx.htm", false, false},
+        {"/lx.htm", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsWebScheme(Url(c.url)), c.scheme) << c.url;
+        EXPECT_EQ(IsWebAddress(Url(c.url)), c.address) << c.url;
+    }
+}
+
 // A host is the site's exactly, whatever the case of its letters, the port or http and https;
 // a name near it (a part of it, a name under it or over it, one it begins) is another site's.
 TEST(SiteHostsTest, AHostIsTheSitesExactly) {

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Draws the skin pictures and the application icon of Quorin TV.
+"""Draws the skin pictures and the application icon of Quorin TV, and writes the skin's palette
+for the C++ code (skin_palette.h).
 
-    make_assets.py [--out DIR]     write every picture into DIR (default: <repo>/assets)
+    make_assets.py [--out DIR]     write every picture and the palette into DIR (default:
+                                   <repo>/assets)
     make_assets.py --check [DIR] [--places FILE]
                                    parse the written files back and verify them; with a
                                    build's product.env, also that the pictures are cut where
@@ -19,6 +21,7 @@ import math
 import os
 import struct
 import sys
+import textwrap
 import xml.etree.ElementTree as ET
 
 from PIL import Image, ImageDraw, ImageFont
@@ -57,6 +60,54 @@ CLOSE_RED_HOVER_GLOSS = (255, 164, 148)
 CLOSE_CROSS_SHADOW = (120, 18, 18)
 CLOSE_CROSS_HOVER_SHADOW = (150, 34, 30)
 
+# The exit confirmation's body under the title strip, the two lines of the band above its
+# footer, and the footer.
+EXIT_BODY = ((236, 244, 253), (212, 228, 248))
+EXIT_BAND_LINES = ((172, 198, 232), (240, 246, 254))
+EXIT_FOOTER = ((206, 222, 244), (190, 210, 238))
+
+# The title strip of every window, in logical rows from the window's top: the frame (row 0),
+# the gloss line, the upper and the lower half of its gradient (first and last row of each),
+# the bottom line (its last row).
+TITLE_HEIGHT = 22
+TITLE_UPPER_ROWS = (2, 11)
+TITLE_LOWER_ROWS = (12, 20)
+
+# What the program paints itself in the skin's look (the page dialogs, the mini player's strip)
+# it takes from a C++ header this script writes beside the pictures: (type, C++ name, value,
+# what it is), the types those of the header.
+PALETTE_HEADER = "skin_palette.h"
+PALETTE_CONSTANTS = [
+    ("Colour", "kBorder", BORDER, "The 1-px window frame."),
+    ("Colour", "kTitleTopLine", TITLE_TOP_LINE,
+     "The title strip's first row under the frame, a thin gloss line."),
+    ("Gradient", "kTitleUpper", TITLE_UPPER,
+     "The upper half of the title strip, over kTitleUpperRows."),
+    ("Gradient", "kTitleLower", TITLE_LOWER,
+     "The lower half of the title strip (a soft glossy step), over kTitleLowerRows."),
+    ("Colour", "kTitleBottomLine", TITLE_BOTTOM_LINE, "The title strip's last row."),
+    ("int", "kTitleStripHeight", TITLE_HEIGHT,
+     "How many rows the title strip takes from the window's top, the frame's included."),
+    ("Rows", "kTitleUpperRows", TITLE_UPPER_ROWS, "The rows of the upper half."),
+    ("Rows", "kTitleLowerRows", TITLE_LOWER_ROWS, "The rows of the lower half."),
+    ("Colour", "kGlyph", GLYPH, "The title strip's glyphs."),
+    ("Colour", "kGlyphHover", GLYPH_HOVER, "A glyph under the pointer."),
+    ("Gradient", "kHoverBox", HOVER_BOX,
+     "The lit box behind a title-strip button under the pointer."),
+    ("Colour", "kHoverBorder", HOVER_BORDER, "That box's border."),
+    ("Gradient", "kCloseRed", CLOSE_RED, "The close button's red."),
+    ("Colour", "kCloseRedBorder", CLOSE_RED_BORDER, "The close button's border."),
+    ("Colour", "kAccent", ACCENT,
+     "Warm amber, used sparingly: the play symbol, the About window's banner line, a button of "
+     "the mini player's strip that is on."),
+    ("Gradient", "kExitBody", EXIT_BODY,
+     "The exit confirmation's body, from under the title strip to its band."),
+    ("Colour", "kExitBandUpper", EXIT_BAND_LINES[0],
+     "The upper line of the band above the exit confirmation's footer."),
+    ("Colour", "kExitBandLower", EXIT_BAND_LINES[1], "Its lower line."),
+    ("Gradient", "kExitFooter", EXIT_FOOTER,
+     "The exit confirmation's footer, from under the band to the frame."),
+]
 
 
 # The densities every skin picture is drawn for, in device pixels per logical pixel. A
@@ -460,16 +511,17 @@ def title_row_colour(y, s=1):
         return BORDER
     if row == 1:
         return TITLE_TOP_LINE
-    if row <= 11:
-        return lerp(TITLE_UPPER[0], TITLE_UPPER[1], _along(y, 2, 9, s))
-    if row <= 20:
-        return lerp(TITLE_LOWER[0], TITLE_LOWER[1], _along(y, 12, 8, s))
+    (upper0, upper1), (lower0, lower1) = TITLE_UPPER_ROWS, TITLE_LOWER_ROWS
+    if row <= upper1:
+        return lerp(TITLE_UPPER[0], TITLE_UPPER[1], _along(y, upper0, upper1 - upper0, s))
+    if row <= lower1:
+        return lerp(TITLE_LOWER[0], TITLE_LOWER[1], _along(y, lower0, lower1 - lower0, s))
     return TITLE_BOTTOM_LINE
 
 
 def title_strip(img, s=1):
     d = ImageDraw.Draw(img)
-    for y in range(dev(22, s)):
+    for y in range(dev(TITLE_HEIGHT, s)):
         d.line([(0, y), (img.width - 1, y)], fill=title_row_colour(y, s))
 
 
@@ -1007,10 +1059,10 @@ def exit_base(s):
     img = window_canvas(EXIT_SIZE, s, (0, 0, 0))
     w = EXIT_SIZE[0]
     title_strip(img, s)
-    vgradient(img, 0, 22, w - 1, EXIT_BAND - 1, (236, 244, 253), (212, 228, 248), s)
-    band(img, 0, EXIT_BAND, w, EXIT_BAND + 1, (172, 198, 232), s)
-    band(img, 0, EXIT_BAND + 1, w, EXIT_BAND + 2, (240, 246, 254), s)
-    vgradient(img, 0, EXIT_BAND + 2, w - 1, EXIT_SIZE[1] - 2, (206, 222, 244), (190, 210, 238), s)
+    vgradient(img, 0, TITLE_HEIGHT, w - 1, EXIT_BAND - 1, *EXIT_BODY, s)
+    band(img, 0, EXIT_BAND, w, EXIT_BAND + 1, EXIT_BAND_LINES[0], s)
+    band(img, 0, EXIT_BAND + 1, w, EXIT_BAND + 2, EXIT_BAND_LINES[1], s)
+    vgradient(img, 0, EXIT_BAND + 2, w - 1, EXIT_SIZE[1] - 2, *EXIT_FOOTER, s)
     frame(img, right=EXIT_RIGHT, s=s)
     return img
 
@@ -1059,6 +1111,57 @@ def button_face(exit_bg, s):
 
 
 # ----------------------------------------------------------------------------------------------
+# The palette for C++
+
+def palette_header():
+    """The C++ header of PALETTE_CONSTANTS, as clang-format (.clang-format) leaves it."""
+    def literal(kind, value):
+        if kind == "Colour":
+            return "{%d, %d, %d}" % value
+        if kind == "Gradient":
+            return "{%s, %s}" % (literal("Colour", value[0]), literal("Colour", value[1]))
+        return "{%d, %d}" % value
+
+    def comment(words):
+        return "\n".join(textwrap.wrap(words, 100, initial_indent="// ", subsequent_indent="// "))
+
+    lines = [
+        "// SPDX-License-Identifier: MIT",
+        comment("The skin's colours, and the rows of its title strip, as tools/assets/make_assets.py "
+                "draws the pictures beside this file with them, for what the program paints itself "
+                "in the skin's look. Written by that script with the pictures: change them there "
+                "and run it again (its --check, which the test assets.check runs, fails on a file "
+                "that differs from a fresh one)."),
+        "#pragma once",
+        "",
+        "namespace quorin::skin {",
+        "",
+        "// An opaque colour, each channel from 0 to 255.",
+        "struct Colour {",
+        "    int red, green, blue;",
+        "};",
+        "",
+        "// A vertical gradient: its top row's colour and its bottom row's.",
+        "struct Gradient {",
+        "    Colour top, bottom;",
+        "};",
+        "",
+        "// Rows of a window counted from its top (row 0, the frame): the first and the last.",
+        "struct Rows {",
+        "    int first, last;",
+        "};",
+    ]
+    for kind, name, value, what in PALETTE_CONSTANTS:
+        lines += ["", comment(what)]
+        if kind == "int":
+            lines.append("inline constexpr int %s = %d;" % (name, value))
+        else:
+            lines.append("inline constexpr %s %s%s;" % (kind, name, literal(kind, value)))
+    lines += ["", "}  // namespace quorin::skin", ""]
+    return "\n".join(lines).encode()
+
+
+# ----------------------------------------------------------------------------------------------
 
 def render():
     """Returns {relative path: bytes} for every generated file."""
@@ -1077,6 +1180,7 @@ def render():
         drawings[n].save(buf, "PNG", optimize=False)
         files["icons/hicolor/%dx%d/apps/quorin-tv.png" % (n, n)] = buf.getvalue()
     files[SCALABLE_ICON] = icon_svg()
+    files[PALETTE_HEADER] = palette_header()
     return files
 
 
@@ -1316,6 +1420,8 @@ def check(out, places=None):
             problems += check_ico(f.read(), pngs)
     else:
         problems.append("quorin.ico: missing")
+    if not os.path.exists(os.path.join(out, PALETTE_HEADER)):
+        problems.append(PALETTE_HEADER + ": missing")
     # the files on disk must be what this script draws now (and drawing twice gives the same bytes)
     first, second = render(), render()
     for rel in sorted(first):

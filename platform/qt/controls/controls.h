@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/definitions.h"
+#include "assets/skin_palette.h"
 #include "platform/qt/skin_picture.h"
 
 class QObject;
@@ -63,6 +64,10 @@ QString MenuStyleSheet(const ControlDefinition& skin);
 // Shared by the factories and the host.
 SkinPicture Picture(std::string_view asset);
 QColor ToColor(Rgb rgb);
+// A colour of the skin's palette (assets/skin_palette.h, drawn with the pictures).
+constexpr QColor FromSkin(skin::Colour colour) {
+    return QColor(colour.red, colour.green, colour.blue);
+}
 // The installed faces with Chinese glyphs a named face falls back to, in order.
 QStringList CjkFallbackFaces();
 // A face that names no font is the platform's default GUI font. Named faces fall back to an

@@ -1,22 +1,20 @@
 // SPDX-License-Identifier: MIT
-#include "platform/desktop/web_profile.h"
+#include "platform/web/web_profile.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QList>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QWebEngineCookieStore>
-#include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineView>
 #include <cstdio>
 
 #include "app/product.h"
-#include "platform/desktop/web_engine_start.h"
+#include "platform/web/portal_web_view.h"
+#include "platform/web/site_bounds.h"
 
 namespace quorin {
 namespace {
@@ -61,25 +59,41 @@ WebProfile::WebProfile(const WebProfileFolders& folders, QObject* parent) : QObj
     kept_ = PrivateAndWritable(folders.data) && PrivateAndWritable(folders.cache);
     if (kept_) {
         dataFolder_ = folders.data;
+        cacheFolder_ = folders.cache;
+    } else if (!folders.keepNothing) {
+        std::fprintf(stderr,
+                     QUORIN_APP_ID ": can't write %s or %s; site logins are not kept this time\n",
+                     qPrintable(QDir::toNativeSeparators(folders.data)),
+                     qPrintable(QDir::toNativeSeparators(folders.cache)));
+    }
+}
+
+QWebEngineProfile* WebProfile::profile() {
+    if (made_) return profile_;
+    made_ = true;
+    if (kept_) {
         profile_ = new QWebEngineProfile(QString::fromLatin1(kStorageName), this);
-        profile_->setPersistentStoragePath(folders.data);
-        profile_->setCachePath(folders.cache);
+        profile_->setPersistentStoragePath(dataFolder_);
+        profile_->setCachePath(cacheFolder_);
         profile_->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
         profile_->setHttpCacheMaximumSize(static_cast<int>(kHttpCacheBytes));
         profile_->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
         const auto changed = [this] { lastCookieChange_ = QDateTime::currentDateTimeUtc(); };
         connect(profile_->cookieStore(), &QWebEngineCookieStore::cookieAdded, this, changed);
         connect(profile_->cookieStore(), &QWebEngineCookieStore::cookieRemoved, this, changed);
-    } else if (folders.keepNothing) {
-        profile_ = new QWebEngineProfile(this);  // off the record
     } else {
-        std::fprintf(stderr,
-                     QUORIN_APP_ID ": can't write %s or %s; site logins are not kept this time\n",
-                     qPrintable(QDir::toNativeSeparators(folders.data)),
-                     qPrintable(QDir::toNativeSeparators(folders.cache)));
-        profile_ = new QWebEngineProfile(this);  // off the record
+        profile_ = QWebEngineProfile::defaultProfile();
+        if (!profile_->isOffTheRecord()) profile_ = new QWebEngineProfile(this);
     }
     profile_->setHttpAcceptLanguage(QString::fromLatin1(kAcceptLanguage));
+    RouteDownloadsToBrowser(profile_, this);
+    KeepCookiesToTheirSite(profile_);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // Every permission is refused (PortalWebView): nothing to keep, on disk or otherwise.
+    profile_->setPersistentPermissionsPolicy(
+        QWebEngineProfile::PersistentPermissionsPolicy::AskEveryTime);
+#endif
+    return profile_;
 }
 
 WebProfile::~WebProfile() = default;
@@ -97,27 +111,11 @@ bool WebProfile::hasUnwrittenCookies() const {
 }
 
 void WebProfile::writeOut(std::chrono::steady_clock::time_point deadline) {
-    if (!profile_) return;
+    if (!profile_ || !kept_) return;
     const bool cookiesToWrite = hasUnwrittenCookies();
     const QDateTime start = QDateTime::currentDateTimeUtc();
-
-    // The profile lets go of its storage only once no page uses it. A page whose dialog is up
-    // outlives its view until the dialog's wait is over, which, the end having begun inside
-    // that wait, never comes: it goes here too, before its profile.
-    QList<QPointer<QWebEngineView>> views;
-    QList<QPointer<QWebEnginePage>> pages;
-    for (QWidget* widget : QApplication::allWidgets()) {
-        auto* view = qobject_cast<QWebEngineView*>(widget);
-        if (view && view->page() && view->page()->profile() == profile_) {
-            views.append(view);
-            pages.append(view->page());
-        }
-    }
-    for (const QPointer<QWebEngineView>& view : views) delete view.data();
-    for (const QPointer<QWebEnginePage>& page : pages) delete page.data();
     delete profile_.data();
 
-    if (!kept_) return;
     // The engine writes on threads of its own. The cookie database is written once it has
     // been changed after the teardown began and its journal is empty again; the site's local
     // storage, and everything else the profile keeps, once the engine has closed every file

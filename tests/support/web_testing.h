@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "tests/platform/gui_testing.h"
+#include "tests/support/gui_testing.h"
 
 namespace quorin::testing {
 

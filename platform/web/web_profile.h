@@ -27,14 +27,21 @@ struct WebProfileFolders {
     static WebProfileFolders None() { return {{}, {}, true}; }
 };
 
-// The web profile every page of the portal shares. Kept on disk, so that a site login and the
-// site's local storage last from one run to the next, in the folders given; when they cannot
-// be written (a read-only home, say) the profile is off the record instead, and one line on
-// standard error says so. Cookies follow the engine's usual rule: those a site marks as lasting
-// survive a restart, session cookies end with the program.
+// What every profile of the portal asks pages in: Chinese (it also sets the pages'
+// navigator.language).
+inline constexpr char kAcceptLanguage[] = "zh-CN,zh;q=0.9";
+
+// The web profile every page of the portal shares, made and set up here alone, whether it
+// keeps anything or not, and handed to the web room (WebRoom) and whoever else needs it. Kept
+// on disk, so that a site login and the site's local storage last from one run to the next, in
+// the folders given; when they cannot be written (a read-only home, say) the profile is off the
+// record instead, and one line on standard error says so. Cookies follow the engine's usual
+// rule: those a site marks as lasting survive a restart, session cookies end with the program.
 //
-// Every profile of the portal asks for Chinese pages (kAcceptLanguage), which also sets the
-// pages' navigator.language.
+// Every profile of the portal asks for Chinese pages (kAcceptLanguage), hands its downloads to
+// the browser (RouteDownloadsToBrowser), keeps cookies to their sites (KeepCookiesToTheirSite)
+// and keeps no permission. A profile that keeps nothing is Qt's default profile while that is
+// off the record (as in Qt 6), so that programs with several rooms share one engine profile.
 class WebProfile final : public QObject {
     Q_OBJECT
   public:
@@ -49,17 +56,18 @@ class WebProfile final : public QObject {
     explicit WebProfile(const WebProfileFolders& folders, QObject* parent = nullptr);
     ~WebProfile() override;
 
-    QWebEngineProfile* profile() const { return profile_; }
+    // Made when first asked for, so that a profile alone starts nothing of the web engine.
+    QWebEngineProfile* profile();
     // False when the folders could not be written and the profile is off the record.
     bool kept() const { return kept_; }
 
     // Writes the profile out before the program ends (the engine writes cookies only every
     // 30 s or so and a site's local storage a few seconds after it changes, and has no call to
-    // do it now): every view of the profile is deleted with its page, then the profile itself,
+    // do it now), once every page on it has gone (WebRoom::closeViews): the profile is deleted,
     // which makes the engine write what it holds and close its files; then waits until the
     // cookie database has been written (when a cookie changed) and the engine has closed every
-    // file of the profile, or the deadline has passed (one line on standard error). Afterwards
-    // profile() is null.
+    // file of the profile, or the deadline has passed (one line on standard error). A profile
+    // that keeps nothing has nothing to write. Afterwards a kept profile() is null.
     void writeOut(std::chrono::steady_clock::time_point deadline);
 
   private:
@@ -68,7 +76,9 @@ class WebProfile final : public QObject {
     QString cookieDatabase() const;
 
     QPointer<QWebEngineProfile> profile_;
+    bool made_ = false;
     QString dataFolder_;
+    QString cacheFolder_;
     bool kept_ = false;
     // When a cookie last changed: after this the database holds something not yet written.
     QDateTime lastCookieChange_;

@@ -12,6 +12,7 @@
 #include "app/window_registry.h"
 #include "platform/process/process_life.h"
 #include "platform/qt/qt_ui_host.h"
+#include "platform/web/web_profile.h"
 #include "platform/web/web_room.h"
 
 namespace quorin::testing {
@@ -75,7 +76,8 @@ namespace detail {
 // and its windows.
 struct WithTestProcessAndRoom {
     TestProcess process;
-    WebRoom room{nullptr, SiteHostsOf(MainWindowDefinition()), WebPageTexts()};
+    WebProfile profile{WebProfileFolders::None()};
+    WebRoom room{profile, SiteHostsOf(MainWindowDefinition()), WebPageTexts()};
 };
 }  // namespace detail
 

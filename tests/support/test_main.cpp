@@ -30,7 +30,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/platform/side_process.h"
+#include "tests/support/side_process.h"
 #if QUORIN_TEST_ENGINE_AS_PROGRAM
 #include "platform/desktop/web_engine_start.h"
 #endif
