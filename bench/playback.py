@@ -217,7 +217,7 @@ class Player:
                          "click", "1")
         time.sleep(0.5)
         benchlib.xdotool(env, "key", MINI_PLAYER_KEY)
-        # The small window is titled after the live page; the portal hides.
+        # The small window bears the product's name and 小窗播放; the portal hides.
         if not benchlib.wait_for(lambda: not benchlib.visible_windows(env, self.process.pid, title)
                                  and benchlib.visible_windows(env, self.process.pid, "."), time.monotonic() + 10):
             self.stop()

@@ -144,6 +144,9 @@ MediaControls::MediaControls(HeardMedia& heard, std::function<void()> raise, QDB
     new MprisPlayer(this);
     bus_.registerObject(QLatin1String(kObjectPath), this, QDBusConnection::ExportAdaptors);
     announceTimer_.setSingleShot(true);
+    // A coarse timer may fire up to a twentieth early, which would let more than one
+    // announcement a kAnnounceEvery through.
+    announceTimer_.setTimerType(Qt::PreciseTimer);
     connect(&announceTimer_, &QTimer::timeout, this, &MediaControls::announce);
     connect(&heard_, &HeardMedia::changed, this, &MediaControls::scheduleAnnounce);
     announce();
@@ -206,13 +209,15 @@ void MediaControls::raise() {
     if (raise_) raise_();
 }
 
-// Playing or paused goes out at once: it is what the desktop shows and acts on, and a page
-// changes it only when its media does. Other changes (the title, the volume) go out at once
-// after a quiet while, and together kAnnounceEvery after the last announcement when they come
-// closer.
+// A change goes out at once after a quiet while; when changes come closer, kAnnounceEvery
+// after the last announcement, with whatever else changed meanwhile. Playing or paused too: a
+// page plays and pauses its media as freely as it names itself, and can do either in a loop.
 void MediaControls::scheduleAnnounce() {
+    // A status that changes and comes back before it goes out is still told: a desktop that
+    // asked for it meanwhile (Properties.Get) saw the other one.
+    if (playbackStatus() != announcedStatus_) statusMoved_ = true;
     const auto since = std::chrono::steady_clock::now() - lastAnnounce_;
-    if (playbackStatus() != announcedStatus_ || since >= kAnnounceEvery) {
+    if (since >= kAnnounceEvery) {
         announceTimer_.stop();
         announce();
         return;
@@ -221,14 +226,15 @@ void MediaControls::scheduleAnnounce() {
         announceTimer_.start(std::chrono::ceil<std::chrono::milliseconds>(kAnnounceEvery - since));
 }
 
-// PropertiesChanged with what changed since the last time.
+// PropertiesChanged with what changed since the last time. A look that finds nothing new
+// (a page back where it was) sends nothing, and the next change need not wait for it.
 void MediaControls::announce() {
-    lastAnnounce_ = std::chrono::steady_clock::now();
     QVariantMap changed;
-    if (const QString status = playbackStatus(); status != announcedStatus_) {
+    if (const QString status = playbackStatus(); status != announcedStatus_ || statusMoved_) {
         announcedStatus_ = status;
         changed.insert(QStringLiteral("PlaybackStatus"), status);
     }
+    statusMoved_ = false;
     if (const double now = volume(); now != announcedVolume_) {
         announcedVolume_ = now;
         changed.insert(QStringLiteral("Volume"), now);
@@ -238,6 +244,7 @@ void MediaControls::announce() {
         changed.insert(QStringLiteral("Metadata"), now);
     }
     if (changed.isEmpty() || serviceName_.isEmpty()) return;
+    lastAnnounce_ = std::chrono::steady_clock::now();
     QDBusMessage signal = QDBusMessage::createSignal(
         QLatin1String(kObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("PropertiesChanged"));

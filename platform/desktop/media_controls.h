@@ -30,9 +30,10 @@ class MediaControls : public QObject {
   public:
     static constexpr char kServiceName[] = "org.mpris.MediaPlayer2." QUORIN_APP_ID;
     static constexpr char kObjectPath[] = "/org/mpris/MediaPlayer2";
-    // The bus hears of a title or volume change at most this often, whatever the page does (a
-    // page can change its title in a loop): what changed meanwhile goes out together. Playing
-    // or paused goes out at once.
+    // The bus hears of a change at most this often, whatever the page does (a page can change
+    // its title, or play and pause, in a loop): what changed meanwhile goes out together, as it
+    // is when it goes. A change after a quiet while goes out at once, any other within this
+    // time, so the last change of a burst always arrives.
     static constexpr std::chrono::milliseconds kAnnounceEvery{250};
     // The title shown is one line of at most this many characters.
     static constexpr qsizetype kTitleCharacters = 100;
@@ -67,6 +68,7 @@ class MediaControls : public QObject {
     QTimer announceTimer_;
     std::chrono::steady_clock::time_point lastAnnounce_{};
     QString announcedStatus_;
+    bool statusMoved_ = false;  // the status changed since it was last told
     double announcedVolume_ = -1;
     QVariantMap announcedMetadata_;
 };

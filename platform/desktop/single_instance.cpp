@@ -114,7 +114,7 @@ SingleInstance::Role SingleInstance::claim(const QByteArray& activationToken) {
     if (socketPath_.isEmpty()) {
         std::fprintf(stderr, QUORIN_APP_ID
                      ": no private runtime folder (XDG_RUNTIME_DIR) for the lock of the one "
-                     "portal; this one keeps no site logins\n");
+                     "portal; a second start will open a second portal\n");
         return Role::Alone;
     }
     // The lock is held for as long as this portal runs: whoever holds it is the portal.
@@ -127,14 +127,13 @@ SingleInstance::Role SingleInstance::claim(const QByteArray& activationToken) {
         if (held)
             std::fprintf(stderr,
                          QUORIN_APP_ID
-                         ": can't reach the running portal through %s; starting another one, "
-                         "which keeps no site logins\n",
+                         ": can't reach the running portal through %s; starting another one\n",
                          qPrintable(socketPath_));
         else
             std::fprintf(stderr,
                          QUORIN_APP_ID
-                         ": can't take the lock %s.lock; this portal keeps no "
-                         "site logins\n",
+                         ": can't take the lock %s.lock; a second start will open a second "
+                         "portal\n",
                          qPrintable(socketPath_));
         return Role::Alone;
     }
@@ -144,8 +143,8 @@ SingleInstance::Role SingleInstance::claim(const QByteArray& activationToken) {
     QFile::remove(socketPath_);
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, kBacklog) != 0) {
-        // Still the portal: the lock is held, and a later start that can't reach it keeps
-        // nothing on disk.
+        // Still the portal: the lock is held, and a later start that can't reach it runs
+        // alone.
         std::fprintf(stderr,
                      QUORIN_APP_ID
                      ": can't listen on %s (%s); a second start will open a "

@@ -20,8 +20,9 @@ namespace quorin {
 // socket beside it in the user's runtime folder; a later start finds the lock held, hands over
 // through the socket (with the desktop's activation token, where there is one) and ends. The
 // lock of a portal that crashed is stale (its process is gone): the next start takes it over
-// and replaces the socket the crashed one left. Whoever holds the lock is the one process that
-// writes the kept web profile: a start that runs without it (Role::Alone) must keep nothing.
+// and replaces the socket the crashed one left. Which portal writes the kept web profile is not
+// decided here: portals on two displays each hold a lock of their own, so the profile has a
+// lock of its own, whatever the display (WebProfile).
 //
 // A later start that sends nothing is let go after kReadTimeout; activations that come close
 // together (a double click on the launcher) are answered once at once and once more, with the
@@ -36,7 +37,7 @@ class SingleInstance final : public QObject {
         First,       // this process holds the lock: it is the portal (reachable, unless its
                      // socket could not be made: then a later start runs Alone)
         HandedOver,  // another portal took over: this process ends with 0
-        Alone,       // no lock: this process runs as a portal that keeps nothing on disk
+        Alone,       // no lock: this process runs as a portal that no later start reaches
     };
 
     // A later start waits this long for the first to take over before it runs by itself.
@@ -58,7 +59,7 @@ class SingleInstance final : public QObject {
 
     // Takes the lock and listens, or hands over to the portal that holds it. The token goes
     // with the handing over; the first portal receives it in activationRequested(). Alone
-    // comes with one line on standard error saying why and that nothing is kept.
+    // comes with one line on standard error saying why.
     Role claim(const QByteArray& activationToken);
     // Starts answering later starts; after a claim() that made this process First.
     void serve();

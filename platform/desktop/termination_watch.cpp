@@ -56,8 +56,8 @@ TerminationWatch::TerminationWatch(std::chrono::milliseconds backstopDelay, Back
     notifier_ = new QSocketNotifier(gUiRead, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char byte = 0;
-        if (::read(gUiRead, &byte, 1) != 1 || requested_) return;
-        requested_ = true;
+        if (::read(gUiRead, &byte, 1) != 1 || ended_) return;
+        ended_ = true;
         Q_EMIT terminationRequested();
     });
     backstopThread_ = std::thread([this] { watchBackstop(); });
@@ -79,7 +79,10 @@ TerminationWatch::~TerminationWatch() {
     }
 }
 
-void TerminationWatch::arm() {
+void TerminationWatch::endBegun() {
+    // A signal that came before, still waiting in the pipe, is read and dropped as a later
+    // one: the end it asks for is under way.
+    ended_ = true;
     WriteByte(gBackstopWrite, kArm);
 }
 

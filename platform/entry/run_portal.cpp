@@ -56,9 +56,10 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     InstallChineseTranslations(app);
 
     instance.serve();
-    // Only the holder of the lock writes the kept profile: two engines must never share one.
-    WebProfile webProfile(role == SingleInstance::Role::First ? WebProfileFolders::ForUser()
-                                                              : WebProfileFolders::None());
+    // Two engines must never share one kept profile, and the single-instance lock can't see to
+    // that: a portal on another display (a second seat, VNC, ssh -X) holds a lock of its own,
+    // and a start that runs alone holds none. The profile's own lock decides (WebProfile).
+    WebProfile webProfile(WebProfileFolders::ForUser());
 
     // The web pages, on the kept profile; they outlive the host and its windows.
     WebRoom web(webProfile, SiteHostsOf(MainWindowDefinition()), WebPageTexts());
@@ -69,7 +70,9 @@ int RunPortal(int /*argc*/, char** /*argv*/, const HostFactory& makeHost) {
     TerminationWatch termination(kEndBackstop, [] { ::_exit(0); });
     process.BeforeExit(kProfileWriteBudget, [&termination, &web, &webProfile](
                                                 ProgramProcess::Clock::time_point deadline) {
-        termination.arm();
+        // First of all: the steps below run the events, and a signal reported there would
+        // begin the end again and leave in the middle of the profile's write.
+        termination.endBegun();
         HideWindows();
         web.closeViews();
         webProfile.writeOut(deadline);

@@ -28,7 +28,9 @@ class ProcessLife {
 // The end runs, on the thread that ends the program, the steps added with BeforeExit in the
 // order they were added, each told the time by which it has to be done. Then it kills the web
 // engine's helper processes and leaves at once: no destructors run and no worker is waited
-// for.
+// for. An End() while the steps run (from a step, or from the events a step runs) leaves at
+// once, the rest of the steps cut short: whatever may ask for the end again (the desktop's
+// signals) must stop asking once the end has begun.
 class ProgramProcess final : public ProcessLife {
   public:
     using Clock = std::chrono::steady_clock;

@@ -21,6 +21,7 @@
 #include "platform/qt/controls/controls.h"
 #include "platform/qt/display_text.h"
 #include "platform/qt/gbk.h"
+#include "platform/qt/qt_proxy.h"
 #include "platform/qt/retry_timer.h"
 #include "platform/qt/url.h"
 #include "platform/qt/web_pages.h"
@@ -72,7 +73,9 @@ QtUiHost::~QtUiHost() {
 }
 
 Bytes QtUiHost::HttpReadFile(const Text& url) {
-    HttpResult result = HttpGet(url);
+    // Each address goes the way Qt's network configuration sends it, as the pages do; asked
+    // here, on the reading thread, for the answer may take a while.
+    HttpResult result = HttpGet(url, {}, HttpRoute{&QtProxyFor});
     tLastReadAnswered = result.outcome != HttpOutcome::NoAnswer;
     return result.outcome == HttpOutcome::Body ? std::move(result.body) : Bytes{};
 }

@@ -56,6 +56,13 @@ ChannelRecovery::ChannelRecovery(PortalWebView* view, HeardPage& heard, Limits l
     // A stalled page that was neither seen nor heard is looked at again when it is.
     connect(page, &QWebEnginePage::visibleChanged, this, &ChannelRecovery::schedule);
     connect(&heard, &HeardPage::heardPageChanged, this, &ChannelRecovery::schedule);
+    connect(view, &PortalWebView::rendererCrashed, this, &ChannelRecovery::rendererCrashed);
+}
+
+// Nothing of the dead document plays any more; the next load starts the watch anew.
+void ChannelRecovery::rendererCrashed() {
+    progress_.restart();
+    schedule();
 }
 
 void ChannelRecovery::observe() {
@@ -67,7 +74,7 @@ void ChannelRecovery::observe() {
 // is far enough back; it is off while nothing is stalled.
 void ChannelRecovery::schedule() {
     const std::optional<ChannelProgress::Clock::time_point> since = progress_.stalledSince();
-    if (!since || !watched()) {
+    if (!since || !inCharge()) {
         timer_.stop();
         return;
     }
@@ -82,7 +89,7 @@ void ChannelRecovery::schedule() {
 void ChannelRecovery::check() {
     const auto now = ChannelProgress::Clock::now();
     const std::optional<ChannelProgress::Clock::time_point> since = progress_.stalledSince();
-    if (!since || !watched()) return;
+    if (!since || !inCharge()) return;
     if (now - *since < limits_.stalled || (lastReload_ && now - *lastReload_ < limits_.between)) {
         schedule();
         return;
@@ -90,7 +97,9 @@ void ChannelRecovery::check() {
     probe();
 }
 
-bool ChannelRecovery::watched() const {
+// The page is seen or heard, and its renderer is up: a crashed page is the view's to reload.
+bool ChannelRecovery::inCharge() const {
+    if (view_->crashed()) return false;
     const QWebEnginePage* page = view_->page();
     return page->isVisible() || (heard_ && heard_->heardPage() == page);
 }
@@ -135,7 +144,7 @@ void ChannelRecovery::probeAnswered() {
     reply->abort();
     reply->deleteLater();
     const std::optional<ChannelProgress::Clock::time_point> since = progress_.stalledSince();
-    if (!answers || !since || !watched()) {
+    if (!answers || !since || !inCharge()) {
         // Asked again after another while, as long as it stays stalled.
         if (since) timer_.start(limits_.stalled);
         return;

@@ -56,7 +56,9 @@ struct ChannelRecoveryLimits {
 // and nobody paused it, the page's own address is asked for with a plain request; when that
 // answers with a 2xx status, the page is loaded again. At most once per `between`; never for
 // a page without such a video, nor while its address does not answer (a reload would only
-// fail; the request is made again after another `stalled`).
+// fail; the request is made again after another `stalled`), nor while its renderer is crashed:
+// the last state its dead document reported (playing) means nothing, and the view reloads the
+// page itself or leaves it crashed for a person (PortalWebView, CrashStreak).
 //
 // Limits other than the defaults are for tests.
 class ChannelRecovery : public QObject {
@@ -73,7 +75,8 @@ class ChannelRecovery : public QObject {
     void check();
     void probe();
     void probeAnswered();
-    bool watched() const;
+    void rendererCrashed();
+    bool inCharge() const;
 
     PortalWebView* view_;
     Limits limits_;

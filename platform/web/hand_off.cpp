@@ -6,9 +6,10 @@
 namespace quorin {
 
 bool HandOffGate::pass(Clock::time_point now) {
-    if (!lastInput_ || now < *lastInput_ || now - *lastInput_ > kAfterInput) return false;
-    if (lastHandOff_ && now - *lastHandOff_ < kBetween) return false;
+    if (!lastInput_ || now < *lastInput_ || now - *lastInput_ > afterInput_) return false;
+    if (lastHandOff_ && now - *lastHandOff_ < between_) return false;
     lastHandOff_ = now;
+    lastInput_.reset();
     return true;
 }
 

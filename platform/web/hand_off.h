@@ -7,10 +7,11 @@
 
 namespace quorin {
 
-// When a page may hand something to the desktop (a download to the browser, an address of
-// another scheme such as mailto to its program): only just after a person's input in that page,
-// and not again at once. The pages arrive over plain HTTP: without it a script, or anyone on
-// the network who changes one, could open the mail program or the browser again and again.
+// When a page may hand something to the desktop (a download or a new window to the browser, an
+// address of another scheme such as mailto to its program): only just after a person's input in
+// that page, once for each input, and not again at once. The pages arrive over plain HTTP:
+// without it a script, or anyone on the network who changes one, could open the mail program or
+// the browser again and again, for as long as a key is held down or from a single click.
 class HandOffGate {
   public:
     using Clock = std::chrono::steady_clock;
@@ -20,13 +21,31 @@ class HandOffGate {
     // The least time between two hand-offs.
     static constexpr std::chrono::milliseconds kBetween{3000};
 
-    // A person's click or key in the page.
-    void input(Clock::time_point now) { lastInput_ = now; }
-    // Whether a hand-off may go now; one that may counts as the latest.
+    // What a click or a key press is: a person's new one, or the window system's repeat of a
+    // key held down (QKeyEvent::isAutoRepeat), which a page could otherwise turn into a
+    // hand-off every kBetween for as long as the key is held.
+    enum class Input { Fresh, Repeat };
+
+    HandOffGate() = default;
+    // A gate with other bounds than the portal's, to show one rule without the other.
+    HandOffGate(std::chrono::milliseconds afterInput, std::chrono::milliseconds between)
+        : afterInput_(afterInput), between_(between) {}
+
+    // A person's click or key in the page; a repeat gives nothing new.
+    void input(Clock::time_point now, Input kind = Input::Fresh) {
+        if (kind == Input::Fresh) lastInput_ = now;
+    }
+    // The page went out of sight: what the person did while it was shown counts no more, or a
+    // key that sends it away (Ctrl+Tab) would still be its to use when it comes back.
+    void leftSight() { lastInput_.reset(); }
+    // Whether a hand-off may go now. One that may uses up the input behind it and counts as
+    // the latest; one that may not leaves the input for the next.
     bool pass(Clock::time_point now);
 
   private:
-    std::optional<Clock::time_point> lastInput_;
+    std::chrono::milliseconds afterInput_ = kAfterInput;
+    std::chrono::milliseconds between_ = kBetween;
+    std::optional<Clock::time_point> lastInput_;  // not used up yet
     std::optional<Clock::time_point> lastHandOff_;
 };
 

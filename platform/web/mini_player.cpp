@@ -19,6 +19,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/product.h"
 #include "platform/qt/controls/controls.h"
 #include "platform/web/borrowing_window.h"
 #include "platform/web/heard_page.h"
@@ -413,8 +414,11 @@ void MiniPlayer::open() {
                               .toggleSound = [this] { heard_.setSoundOff(!heard_.soundOff()); }},
                              portal_, back_);
     window_ = window;
-    window->setWindowTitle(view_->title());
-    connect(view_, &QWebEngineView::titleChanged, window, &QWidget::setWindowTitle);
+    // The product's name and the portal's word for the small window, never the page's title:
+    // a page could otherwise call this frameless window that stays on top whatever it likes (a
+    // dialog of the desktop, say). The word tells it from the portal's window, which bears the
+    // product's name alone, in the desktop's window list and to a screen reader.
+    window->setWindowTitle(QStringLiteral(QUORIN_PRODUCT_TITLE " - ") + words_.miniPlayer);
     window->setGeometry(
         place_ && placeFits(*place_) ? *place_ : DefaultMiniPlayerGeometry(AvailableAround(home)));
     window->take(view_);

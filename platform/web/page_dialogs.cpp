@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
@@ -28,25 +29,41 @@ PageDialogAnswer DismissedAnswer(PageDialogKind kind) {
     return {.accepted = kind == PageDialogKind::Leave, .text = {}};
 }
 
-bool PageDialogGate::pass(Clock::time_point now) {
-    if (refused_) return false;
-    if (lastClosed_ && now - *lastClosed_ > kRowGap) inARow_ = 0;
-    if (inARow_ >= kMostInARow) {
-        refused_ = true;
+bool PageDialogGate::Row::pass(Clock::time_point now) {
+    if (refused) return false;
+    if (lastClosed && now - *lastClosed > kRowGap) inARow = 0;
+    if (inARow >= kMostInARow) {
+        refused = true;
         return false;
     }
-    ++inARow_;
+    ++inARow;
     return true;
 }
 
-void PageDialogGate::closed(Clock::time_point now) {
-    lastClosed_ = now;
+bool PageDialogGate::pass(Clock::time_point now) {
+    const bool shown = current_.pass(now);
+    if (coming_) {
+        coming_->pass(now);
+        // A question answered at once is over at once: the next may be one of a row with it.
+        if (!shown) coming_->lastClosed = now;
+    }
+    return shown;
 }
 
-void PageDialogGate::navigated() {
-    inARow_ = 0;
-    lastClosed_.reset();
-    refused_ = false;
+void PageDialogGate::closed(Clock::time_point now) {
+    current_.lastClosed = now;
+    if (coming_) coming_->lastClosed = now;
+}
+
+void PageDialogGate::loadStarted() {
+    // The engine reports a load that starts while another is under way as part of that one.
+    if (!coming_) coming_.emplace();
+}
+
+void PageDialogGate::loadEnded(bool replaced) {
+    // A load whose start was not seen brings no row of its own: the count stays.
+    if (replaced && coming_) current_ = *coming_;
+    coming_.reset();
 }
 
 QString PageDialogMessage(const QString& message) {
@@ -80,15 +97,31 @@ QString PageDialogMessage(const QString& message) {
     return shown;
 }
 
+namespace {
+
+// The port of an address that names none, by its scheme (-1 for a scheme without one here).
+int SchemePort(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1;
+}
+
+// The port an address reaches.
+int PortOf(const QUrl& url) {
+    return url.port(SchemePort(url));
+}
+
+}  // namespace
+
 QString PageDialogTitle(const PageWords& texts, const QUrl& origin, const QUrl& page) {
-    const QUrl& from = origin.host().isEmpty() ? page : origin;
-    QString host = from.host(QUrl::EncodeUnicode);
-    if (host.isEmpty()) return texts.dialogFromPage;
+    QString host = origin.host(QUrl::EncodeUnicode);
+    const QString pageHost = page.host(QUrl::EncodeUnicode);
+    if (pageHost.isEmpty()) return host.isEmpty() ? texts.dialogFromPage : texts.dialogFromEmbedded;
+    const bool pagesOwn = !host.isEmpty() && host.compare(pageHost, Qt::CaseInsensitive) == 0 &&
+                          origin.scheme().compare(page.scheme(), Qt::CaseInsensitive) == 0 &&
+                          PortOf(origin) == PortOf(page);
+    if (!pagesOwn) return texts.dialogFromEmbedded;
     if (host.contains(u':')) host = u'[' + host + u']';  // IPv6
-    const QString scheme = from.scheme().toLower();
-    const int port = from.port();
-    const int schemePort = scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1;
-    if (port != -1 && port != schemePort) host += u':' + QString::number(port);
+    if (PortOf(origin) != SchemePort(origin)) host += u':' + QString::number(PortOf(origin));
     return QString(texts.dialogFromSite).replace(QStringLiteral("%1"), host);
 }
 
@@ -423,8 +456,16 @@ bool PageDialogOverlay::focusNextPrevChild(bool next) {
 }
 
 PageDialogs::PageDialogs(QWebEnginePage* page) : QObject(page), page_(page) {
-    // Loading another document: the page may ask again.
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { gate_.navigated(); });
+    // Another document may ask again (PageDialogGate). The engine reports no load within a
+    // document (a fragment, a history entry a script pushed), and tells a load that replaced
+    // the document by its success: a refused move, an answer of 204 and a download end without
+    // one, the document left as it was.
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
+            gate_.loadStarted();
+        else
+            gate_.loadEnded(info.status() == QWebEngineLoadingInfo::LoadSucceededStatus);
+    });
 }
 
 void PageDialogs::alert(const QUrl& origin, const QString& message) {
@@ -462,8 +503,13 @@ PageDialogAnswer PageDialogs::ask(PageDialogKind kind, const QUrl& origin, const
 
     const QPointer<PageDialogs> self(this);
     QWebEngineView* view = QWebEngineView::forPage(page_);
+    const QUrl page = page_->url();
+    // The question whether to leave is the engine's own text, which no page can word, so it
+    // passes for no one: an engine that hands it without the asking frame's origin has it
+    // asked by the page.
+    const QUrl asking = kind == PageDialogKind::Leave && origin.isEmpty() ? page : origin;
     const QPointer<PageDialogOverlay> overlay =
-        new PageDialogOverlay(view, kind, texts_, PageDialogTitle(texts_, origin, page_->url()),
+        new PageDialogOverlay(view, kind, texts_, PageDialogTitle(texts_, asking, page),
                               PageDialogMessage(message), value);
     shown_ = overlay;
     PageDialogAnswer answer = dismissed;

@@ -37,10 +37,21 @@ struct PageDialogAnswer {
 PageDialogAnswer DismissedAnswer(PageDialogKind kind);
 
 // How many dialogs one page may put up one after another: a page that asks again and again
-// (`for (;;) alert(1)`) is, after kMostInARow dialogs, answered at once as dismissed until it
-// loads another document (a browser's "prevent this page from creating additional dialogs").
-// A dialog is one of a row when it is asked within kRowGap of the end of the one before; the
-// time a person takes to read one does not count for the page.
+// (`for (;;) alert(1)`) is, after kMostInARow dialogs, answered at once as dismissed until
+// another document has replaced it (a browser's "prevent this page from creating additional
+// dialogs"). A dialog is one of a row when it is asked within kRowGap of the end of the one
+// before; the time a person takes to read one does not count for the page.
+//
+// Only a new document starts afresh. A load that leaves the document as it was (a move the
+// portal refuses, an answer of 204 No Content, a download, a load stopped) changes nothing:
+// else a page would get kMostInARow more dialogs whenever it liked, by starting such a load.
+// Nor does a load that failed (no connection, an error status), though another page shows
+// then (the engine's error page, or the site's for that status): the count starts afresh with
+// the next load that succeeds. The engine tells that a load replaced the document only once that
+// document has loaded (QWebEnginePage::loadingChanged, succeeded), and the new document's scripts
+// may ask before then. So from the start of a load each question counts twice: for the document as
+// it is, whose row decides, and for the document the load may bring, whose row takes over once the
+// load succeeded (what was asked meanwhile is charged to it, whichever document asked).
 class PageDialogGate {
   public:
     using Clock = std::chrono::steady_clock;
@@ -51,13 +62,26 @@ class PageDialogGate {
     bool pass(Clock::time_point now);
     // The dialog shown has been answered.
     void closed(Clock::time_point now);
-    // The page loads another document: it may ask again.
-    void navigated();
+    // A load of another document has started in the page's main frame (never one within the
+    // document: a fragment, a history entry a script pushed).
+    void loadStarted();
+    // That load is over; `replaced`: it succeeded, the page shows the document it brought.
+    void loadEnded(bool replaced);
 
   private:
-    std::size_t inARow_ = 0;
-    std::optional<Clock::time_point> lastClosed_;
-    bool refused_ = false;
+    // The dialogs of one document, as they came. Empty when value-initialised ({}): it has no
+    // member initialisers, as a nested class with them is not yet default-constructible within
+    // the class that holds it in a std::optional.
+    struct Row {
+        std::size_t inARow;
+        std::optional<Clock::time_point> lastClosed;
+        bool refused;
+
+        bool pass(Clock::time_point now);
+    };
+
+    Row current_{};              // the document the page shows
+    std::optional<Row> coming_;  // the one a load under way may bring
 };
 
 // The most lines of a page's message a dialog shows: a page's text is not a document.
@@ -68,10 +92,22 @@ inline constexpr qsizetype kMostDialogLines = 24;
 // control characters as spaces. Shown as plain text, never as markup.
 QString PageDialogMessage(const QString& message);
 
-// The dialog's title says which site asks, so that a page's text cannot pass for the portal's
-// own: texts.dialogFromSite with the host. The host is `origin`'s, else `page`'s (a frame of no
-// origin of its own), in ASCII (punycode), so that no look-alike letters pass for another site;
-// with a port when it is not the scheme's own.
+// The dialog's title says who asks, so that a page's text cannot pass for the portal's own,
+// nor a frame's for its page's. `origin` is the asking frame's origin as the engine hands it
+// (empty for an opaque one: a frame sandboxed without allow-same-origin, a data: frame), `page`
+// the address of the page the view shows:
+//   - the page's own origin (the page itself, a frame of the same scheme, host and port, an
+//     inline frame that inherits the page's origin): texts.dialogFromSite with the host;
+//   - any other origin, or an empty one, on a page with a host: texts.dialogFromEmbedded. An
+//     opaque origin belongs to no site, so it is never named as the page's, not even when it
+//     is the page's own (a page the site serves sandboxed, by its Content-Security-Policy):
+//     nothing tells the two apart, and the site's page named as embedded does no harm where an
+//     advert named as the site would;
+//   - on a page with no host (about:blank, data:): texts.dialogFromPage when the origin has no
+//     host either, as neither the page nor what it holds then has a site to name, and
+//     texts.dialogFromEmbedded for a frame of a site.
+// The host is in ASCII (punycode), so that no look-alike letters pass for another site, with a
+// port when it is not the scheme's own.
 QString PageDialogTitle(const PageWords& texts, const QUrl& origin, const QUrl& page);
 
 // A page's dialog: over its whole view, modal to that page alone. The page under it is dimmed
@@ -129,7 +165,9 @@ class PageDialogOverlay : public QWidget {
 // The dialogs of one page: its alert, confirm and prompt, and the leave question, shown as a
 // PageDialogOverlay over the view that shows the page, one at a time. Each call waits for the
 // answer in an event loop of its own, as the engine's calls are synchronous: the rest of the
-// program runs on meanwhile. It answers at once as dismissed, showing nothing, when
+// program runs on meanwhile. Each is titled by PageDialogTitle; the leave question, in the
+// engine's own words, is the page's when the engine hands it without an origin. It answers at
+// once as dismissed, showing nothing, when
 //   - the page is not in view (another tab is shown, the window is minimised or hidden);
 //   - the page asked too often (PageDialogGate);
 //   - the page already has a dialog up.

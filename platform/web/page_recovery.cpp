@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "platform/qt/retry_timer.h"
+#include "platform/web/portal_web_view.h"
 
 namespace quorin {
 
@@ -40,14 +41,18 @@ bool IsNetworkFailure(QWebEngineLoadingInfo::ErrorDomain domain, int errorCode) 
     return std::ranges::find(kTransient, std::abs(errorCode)) != std::end(kTransient);
 }
 
-PageRecovery::PageRecovery(QWebEngineView* view, const PageWords& words)
+PageRecovery::PageRecovery(PortalWebView* view, const PageWords& words)
     : QObject(view),
       view_(view),
       waiting_(words.waiting),
       reconnecting_(words.reconnecting),
+      retryCaption_(words.retryNow),
+      crashedMessage_(words.crashed),
+      reloadCaption_(words.reloadCrashed),
       retry_(new RetryTimer(this)),
       notice_(new QWidget(view)),
-      message_(new QLabel(notice_)) {
+      message_(new QLabel(notice_)),
+      button_(new QPushButton(retryCaption_, notice_)) {
     notice_->setObjectName(QString::fromLatin1(kNoticeName));
     notice_->setAutoFillBackground(true);
     QPalette palette = notice_->palette();
@@ -57,25 +62,48 @@ PageRecovery::PageRecovery(QWebEngineView* view, const PageWords& words)
     message_->setTextFormat(Qt::PlainText);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
-    auto* button = new QPushButton(words.retryNow, notice_);
-    button->setObjectName(QString::fromLatin1(kRetryNowName));
+    button_->setObjectName(QString::fromLatin1(kRetryNowName));
     auto* layout = new QVBoxLayout(notice_);
     layout->addStretch();
     layout->addWidget(message_);
-    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addWidget(button_, 0, Qt::AlignHCenter);
     layout->addStretch();
     notice_->hide();
-    connect(button, &QPushButton::clicked, this, &PageRecovery::retryNow);
+    connect(button_, &QPushButton::clicked, this, &PageRecovery::buttonClicked);
 
     countdown_.setInterval(1000);
     connect(&countdown_, &QTimer::timeout, this, &PageRecovery::updateNotice);
     connect(retry_, &RetryTimer::changed, this, &PageRecovery::updateNotice);
     connect(view->page(), &QWebEnginePage::loadingChanged, this, &PageRecovery::loadingChanged);
+    connect(view, &PortalWebView::rendererCrashed, this, &PageRecovery::rendererCrashed);
     view->installEventFilter(this);
 }
 
 void PageRecovery::retryNow() {
     retry_->runNow();
+}
+
+void PageRecovery::buttonClicked() {
+    // A person asks for the crashed page: the view counts its crashes afresh (CrashStreak).
+    if (showsCrash_) {
+        view_->reload();
+        return;
+    }
+    retryNow();
+}
+
+void PageRecovery::rendererCrashed(bool reloading) {
+    // The view loads the page again by itself: that load takes over, as any load does.
+    if (reloading) return;
+    // Nothing may load the page now but a person: a try waiting for the network goes.
+    retry_->reset();
+    ownReload_ = false;
+    reloading_ = false;
+    showsCrash_ = true;
+    message_->setText(crashedMessage_);
+    button_->setText(reloadCaption_);
+    showNotice();
+    updateNotice();
 }
 
 bool PageRecovery::eventFilter(QObject* watched, QEvent* event) {
@@ -86,6 +114,12 @@ bool PageRecovery::eventFilter(QObject* watched, QEvent* event) {
 void PageRecovery::loadingChanged(const QWebEngineLoadingInfo& info) {
     // The engine's own error page loads after a failure; it is not a load of the page.
     if (info.isErrorPage() && info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+    if (showsCrash_) {
+        // The end of the load the crash broke changes nothing; a new load is a person's.
+        if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) return;
+        showsCrash_ = false;
+        button_->setText(retryCaption_);
+    }
     switch (info.status()) {
         case QWebEngineLoadingInfo::LoadStartedStatus:
             reloading_ = std::exchange(ownReload_, false);

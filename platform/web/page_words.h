@@ -13,13 +13,14 @@ namespace quorin {
 // are PageTexts' own: see there what each says.
 struct PageWords {
     QString waiting, reconnecting, retryNow;
+    QString crashed, reloadCrashed;
     QString leaveFullScreen;
     QString miniPlayer;
     QString miniPlayerBack, miniPlayerBackTip;
     QString miniPlayerOnTop, miniPlayerOnTopTip;
     QString miniPlayerMute, miniPlayerMuteTip;
     QString miniPlayerClose, miniPlayerCloseTip;
-    QString dialogFromSite, dialogFromPage;
+    QString dialogFromSite, dialogFromPage, dialogFromEmbedded;
     QString dialogLeaveQuestion;
     QString dialogOk, dialogLeave, dialogCancel;
 };

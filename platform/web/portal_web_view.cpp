@@ -3,6 +3,7 @@
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
 #include <QWebEngineContextMenuRequest>
@@ -16,6 +17,7 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <utility>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
 #include <QWebEnginePermission>
@@ -67,17 +69,19 @@ LinkKind MainFrameLinkKind(const QUrl& url, QWebEnginePage::NavigationType type,
 
 namespace {
 
-// Where a page's request to leave it goes: a web page asked for from a click in a new window
-// goes to the browser at once (the engine says it came from the user); downloads, links to
-// another site and the other schemes only through the view's HandOffGate.
+// Where a page's request to leave it goes: downloads, links to another site and the other
+// schemes reach the desktop only through the view's HandOffGate (new windows go the same way,
+// PortalWebView::openNewWindow).
 void Follow(QWebEnginePage* page, const QUrl& url, LinkKind kind) {
     if (RouteLink(url, kind) != LinkRoute::OpenInBrowser) return;
-    if (kind == LinkKind::NewWindow && IsWebScheme(url)) {
-        QDesktopServices::openUrl(url);
-        return;
-    }
     if (auto* view = page ? qobject_cast<PortalWebView*>(page->parent()) : nullptr)
         view->handOff(url);
+}
+
+// What a line on standard error names of an address a page asked for: its host, or the scheme
+// of one without a host; never the whole address, which the page wrote.
+std::string Named(const QUrl& url) {
+    return (url.host().isEmpty() ? url.scheme().toLower() + u':' : url.host()).toStdString();
 }
 
 class PortalWebPage final : public QWebEnginePage {
@@ -97,11 +101,12 @@ class PortalWebPage final : public QWebEnginePage {
             QStringLiteral("quorin-white-canvas"), ScriptText(u"white_canvas.js"),
             {QWebEngineScript::DocumentReady, QWebEngineScript::ApplicationWorld, false}));
         RefuseEveryPermission();
+        // The engine does not say which frame asks, but its word that a person asked is the
+        // asking frame's own: a click on the page does not count for a frame of another site.
         connect(this, &QWebEnginePage::newWindowRequested, this,
                 [this](QWebEngineNewWindowRequest& request) {
-                    Follow(
-                        this, request.requestedUrl(),
-                        request.isUserInitiated() ? LinkKind::NewWindow : LinkKind::UnaskedWindow);
+                    if (auto* view = qobject_cast<PortalWebView*>(this->parent()))
+                        view->openNewWindow(request.requestedUrl(), request.isUserInitiated());
                 });
     }
 
@@ -140,10 +145,8 @@ class PortalWebPage final : public QWebEnginePage {
         const LinkRoute route = RouteLink(url, kind);
         if (route == LinkRoute::OpenInBrowser) Follow(this, url, kind);
         if (kind == LinkKind::LeaveOtherwise)
-            std::fprintf(stderr,
-                         QUORIN_APP_ID
-                         ": refused a page's move to another site (%s) that no click asked for\n",
-                         qPrintable(url.host()));
+            refusals_.say(RefusalLine::Move, "refused a page's move to another site (" +
+                                                 Named(url) + ") that no click asked for");
         return route == LinkRoute::StayInView;
     }
 
@@ -164,9 +167,12 @@ class PortalWebPage final : public QWebEnginePage {
 
   public:
     PageDialogs* dialogs() const { return dialogs_; }
+    // The lines of what the page was refused, and of what its view refused it.
+    StderrPace* refusals() { return &refusals_; }
 
   private:
     PageDialogs* dialogs_ = new PageDialogs(this);
+    StderrPace refusals_;
 };
 
 }  // namespace
@@ -187,15 +193,23 @@ PortalWebView::PortalWebView(QWebEngineProfile* profile, SiteHosts site, QWidget
     // frame through it.
     media_ = new PageMedia(page);
     dialogs_ = page->dialogs();
+    refusals_ = page->refusals();
     setPage(page);
     setContextMenuPolicy(Qt::DefaultContextMenu);  // our menu, see contextMenuEvent
     // A person's clicks and keys reach the page's surface: the hand-offs wait for them.
     new PageSurfaceWatch(this, this);
+    connect(page, &QWebEnginePage::visibleChanged, this, [this](bool visible) {
+        if (!visible) handOffs_.leftSight();
+    });
 
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 if (status != QWebEnginePage::NormalTerminationStatus) recoverFromCrash();
             });
+    // Connected before any other part's (the recoveries are made after the view), so that
+    // they see the page up again when they hear of the load.
+    connect(page, &QWebEnginePage::loadStarted, this,
+            [this] { crashes_.loadStarted(CrashStreak::Clock::now()); });
 }
 
 void PortalWebView::setDialogTexts(const PageWords& words) {
@@ -204,10 +218,15 @@ void PortalWebView::setDialogTexts(const PageWords& words) {
 
 bool PortalWebView::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+        // The program never clicks or types into its pages: these come from a person.
         case QEvent::MouseButtonPress:
-        case QEvent::KeyPress:
-            // The program never clicks or types into its pages: these come from a person.
             handOffs_.input(HandOffGate::Clock::now());
+            break;
+        case QEvent::KeyPress:
+            handOffs_.input(HandOffGate::Clock::now(),
+                            static_cast<QKeyEvent*>(event)->isAutoRepeat()
+                                ? HandOffGate::Input::Repeat
+                                : HandOffGate::Input::Fresh);
             break;
         default:
             break;
@@ -215,16 +234,37 @@ bool PortalWebView::eventFilter(QObject* watched, QEvent* event) {
     return QWebEngineView::eventFilter(watched, event);
 }
 
+bool PortalWebView::mayHandOff() {
+    // Out of sight the page has nobody before it: the key that sent it away (Ctrl+Tab) was
+    // meant for the portal, not for it.
+    return page()->isVisible() && handOffs_.pass(HandOffGate::Clock::now());
+}
+
 void PortalWebView::handOff(const QUrl& url) {
-    if (!handOffs_.pass(HandOffGate::Clock::now())) {
-        std::fprintf(stderr,
-                     QUORIN_APP_ID
-                     ": dropped a page's hand-off of a %s: address to the desktop "
-                     "that no click asked for just before\n",
-                     qPrintable(url.scheme().toLower()));
+    if (!mayHandOff()) {
+        refusals_->say(RefusalLine::HandOff,
+                       "dropped a page's hand-off of a " + url.scheme().toLower().toStdString() +
+                           ": address to the desktop that no click asked for just before");
         return;
     }
     QDesktopServices::openUrl(url.scheme().toLower() == u"mailto" ? PlainMailto(url) : url);
+}
+
+void PortalWebView::openNewWindow(const QUrl& url, bool personAsked) {
+    const bool routed = RouteLink(url, LinkKind::NewWindow) == LinkRoute::OpenInBrowser;
+    if (personAsked && routed) {
+        if (!IsWebScheme(url)) {
+            handOff(url);  // mailto, as from a link
+            return;
+        }
+        if (mayHandOff()) {
+            QDesktopServices::openUrl(url);
+            return;
+        }
+    }
+    refusals_->say(RefusalLine::PopUp,
+                   "refused a page's pop-up (" + Named(url) + ")" +
+                       (routed ? " that no click or key asked for just before" : ""));
 }
 
 PortalWebView::~PortalWebView() = default;
@@ -297,11 +337,19 @@ void PortalWebView::toggleMiniPlayer() {
 }
 
 void PortalWebView::recoverFromCrash() {
-    const auto now = std::chrono::steady_clock::now();
-    while (!reloads_.empty() && now - reloads_.front() >= kReloadWindow) reloads_.pop_front();
-    if (reloads_.size() >= kMaxReloads) return;  // it crashes again and again: leave it be
-    reloads_.push_back(now);
-    QTimer::singleShot(kReloadDelay, this, [this] { reload(); });
+    if (crashes_.crashed(CrashStreak::Clock::now())) {
+        // Unless a person has loaded the page meanwhile.
+        QTimer::singleShot(kReloadDelay, this, [this] {
+            if (crashes_.down()) reload();
+        });
+        Q_EMIT rendererCrashed(true);
+        return;
+    }
+    std::fprintf(stderr,
+                 QUORIN_APP_ID
+                 ": a page of %s crashed %zu times in a row: left so until a person reloads it\n",
+                 qPrintable(url().host()), CrashStreak::kInARow);
+    Q_EMIT rendererCrashed(false);
 }
 
 }  // namespace quorin

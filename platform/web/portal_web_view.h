@@ -8,11 +8,12 @@
 #include <QWebEngineView>
 
 #include <chrono>
-#include <deque>
 #include <functional>
+#include "platform/web/crash_streak.h"
 #include "platform/web/hand_off.h"
 #include "platform/web/page_dialogs.h"
 #include "platform/web/site_bounds.h"
+#include "platform/web/stderr_pace.h"
 
 class QWebEngineProfile;
 
@@ -53,12 +54,13 @@ void RouteDownloadsToBrowser(QWebEngineProfile* profile, QObject* context);
 
 // A web view of the portal. Pages stay on the web, and on the site (`site`, see SiteHosts):
 // a person's click to another site, links to other windows and downloads go to the desktop's
-// browser, a page's move to another site that no click asked for is refused (one line on
-// standard error), local and internal schemes are refused, no page or download is saved
+// browser, a page's move to another site that no click asked for is refused (a line on
+// standard error, StderrPace), local and internal schemes are refused, no page or download is saved
 // to disk (downloads are cancelled, the context menu has no save entries). A renderer that
-// crashes or is killed is reloaded, a few times at most. Media start without a gesture, but
-// not before the view is first shown; the web room (WebRoom) decides which page is heard and
-// which is frozen, and its stage (PageStage) where the view is shown (full screen included).
+// crashes or is killed is reloaded, unless the page crashes at every load (CrashStreak). Media
+// start without a gesture, but not before the view is first shown; the web room (WebRoom)
+// decides which page is heard and which is frozen, and its stage (PageStage) where the view is
+// shown (full screen included).
 class PortalWebView : public QWebEngineView {
     Q_OBJECT
   public:
@@ -71,11 +73,18 @@ class PortalWebView : public QWebEngineView {
     // What the page's own dialogs say of their own (PageDialogs).
     void setDialogTexts(const PageWords& words);
 
-    // Hands a download or an address of another scheme (mailto) to the desktop, if a person
-    // clicked or typed in the page just before and nothing was handed over just before
-    // (HandOffGate); otherwise drops it with one line on standard error. A mailto address
-    // keeps only its recipients, subject and body.
+    // Hands a download or an address of another scheme (mailto) to the desktop, if the page is
+    // in sight, a person clicked or typed in it just before, that input has not allowed a
+    // hand-off already and nothing was handed over just before (HandOffGate); otherwise drops
+    // it with a line on standard error (paced, StderrPace). A mailto address keeps only its
+    // recipients, subject and body.
     void handOff(const QUrl& url);
+
+    // A new window the page asks for (a target=_blank link, window.open): a web page goes to
+    // the browser on handOff's terms, a mailto address as handOff's; `personAsked` false (the
+    // engine's word that no click or key of the frame that asks is behind it) and any other
+    // address are refused, with a line as handOff's.
+    void openNewWindow(const QUrl& url, bool personAsked);
 
     // The context menu gains an entry `text` that calls `open` (the program's own menu).
     void setProgramMenuEntry(QString text, std::function<void()> open);
@@ -84,11 +93,19 @@ class PortalWebView : public QWebEngineView {
     void setMiniPlayerEntry(QString text, std::function<void()> toggle,
                             std::function<bool()> isOpen);
 
-    // A renderer that ends abnormally is reloaded after kReloadDelay, at most kMaxReloads times
-    // within kReloadWindow; after that the view stays empty until something loads it again.
+    // A renderer that ends abnormally is reloaded after kReloadDelay, unless that was the
+    // CrashStreak::kInARow-th crash of the page in a row: then the view stays empty until a
+    // person loads the page again (PageRecovery's notice says so over it, F5 reloads it).
     static constexpr std::chrono::milliseconds kReloadDelay{500};
-    static constexpr std::size_t kMaxReloads = 3;
-    static constexpr std::chrono::seconds kReloadWindow{60};
+
+    // Whether the page's renderer ended abnormally and no load has started since: the view
+    // is about to load it again, or it is left crashed for a person to load.
+    bool crashed() const { return crashes_.down(); }
+
+  Q_SIGNALS:
+    // The page's renderer ended abnormally. `reloading`: the view loads the page again after
+    // kReloadDelay; otherwise the page is left crashed, and only a person loads it again.
+    void rendererCrashed(bool reloading);
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -97,8 +114,11 @@ class PortalWebView : public QWebEngineView {
   private:
     void toggleMiniPlayer();
     void recoverFromCrash();
+    // Whether something may go to the desktop now (handOff's terms); one that may uses up the
+    // person's input behind it.
+    bool mayHandOff();
 
-    std::deque<std::chrono::steady_clock::time_point> reloads_;
+    CrashStreak crashes_;
     QString programMenuText_;
     PageDialogs* dialogs_ = nullptr;  // the page's
     std::function<void()> openProgramMenu_;
@@ -107,6 +127,7 @@ class PortalWebView : public QWebEngineView {
     std::function<bool()> miniPlayerOpen_;
     PageMedia* media_ = nullptr;
     HandOffGate handOffs_;
+    StderrPace* refusals_ = nullptr;  // the page's
 };
 
 }  // namespace quorin

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/web/web_profile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -10,7 +13,9 @@
 #include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "app/product.h"
 #include "platform/web/portal_web_view.h"
@@ -43,6 +48,47 @@ int OpenFilesUnder(const QString& folder) {
     return open;
 }
 
+// The outcome of trying the writer's lock.
+struct WriterLock {
+    int fd = -1;        // held: the lock's descriptor, open until the process ends
+    bool held = false;  // not taken: another process holds it
+    qint64 holder = 0;  // that process, as the lock file names it (0 when it names none yet)
+    int error = 0;      // not taken, and nobody holds it: why
+};
+
+// flock, not a lock file with a process id alone (QLockFile): the kernel lets the lock go with
+// the process however it ends, so no lock is ever stale, and a process that happens to get the
+// id of a crashed portal is not taken for it.
+WriterLock TakeWriterLock(const QString& path) {
+    WriterLock lock;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        lock.error = errno;
+        return lock;
+    }
+    int taken = 0;
+    do {
+        taken = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (taken != 0 && errno == EINTR);
+    if (taken != 0) {
+        lock.error = errno;
+        lock.held = lock.error == EWOULDBLOCK;
+        char text[32] = {};
+        if (lock.held && ::pread(fd, text, sizeof text - 1, 0) > 0)
+            lock.holder = QByteArray(text).trimmed().toLongLong();
+        ::close(fd);
+        return lock;
+    }
+    // The file names its holder, for the line of a start that finds the lock held; a lock that
+    // names nobody locks all the same.
+    const QByteArray pid = QByteArray::number(static_cast<qint64>(::getpid())) + '\n';
+    [[maybe_unused]] const bool named =
+        ::ftruncate(fd, 0) == 0 &&
+        ::pwrite(fd, pid.constData(), static_cast<std::size_t>(pid.size()), 0) == pid.size();
+    lock.fd = fd;
+    return lock;
+}
+
 QString SubFolder(QStandardPaths::StandardLocation location) {
     const QString base = QStandardPaths::writableLocation(location);
     return base.isEmpty() ? QString() : base + QStringLiteral("/" QUORIN_APP_ID "/web");
@@ -55,17 +101,45 @@ WebProfileFolders WebProfileFolders::ForUser() {
             SubFolder(QStandardPaths::GenericCacheLocation)};
 }
 
+QString WebProfile::WriterLockPath(const QString& dataFolder) {
+    return QDir::cleanPath(dataFolder) + QStringLiteral(".lock");
+}
+
 WebProfile::WebProfile(const WebProfileFolders& folders, QObject* parent) : QObject(parent) {
-    kept_ = PrivateAndWritable(folders.data) && PrivateAndWritable(folders.cache);
-    if (kept_) {
-        dataFolder_ = folders.data;
-        cacheFolder_ = folders.cache;
-    } else if (!folders.keepNothing) {
+    if (folders.keepNothing) return;
+    if (!PrivateAndWritable(folders.data) || !PrivateAndWritable(folders.cache)) {
         std::fprintf(stderr,
                      QUORIN_APP_ID ": can't write %s or %s; site logins are not kept this time\n",
                      qPrintable(QDir::toNativeSeparators(folders.data)),
                      qPrintable(QDir::toNativeSeparators(folders.cache)));
+        return;
     }
+    // Beside the data folder, not in it: the end's writing out waits until no file in it is
+    // open, and this one is open for as long as the portal runs.
+    const QString lockPath = WriterLockPath(folders.data);
+    const WriterLock lock = TakeWriterLock(lockPath);
+    if (lock.fd < 0) {
+        if (lock.held) {
+            QByteArray holder;
+            if (lock.holder > 0) holder = " (process " + QByteArray::number(lock.holder) + ')';
+            std::fprintf(stderr,
+                         QUORIN_APP_ID
+                         ": another portal%s writes the web profile in %s; this one keeps no "
+                         "site logins\n",
+                         holder.constData(), qPrintable(QDir::toNativeSeparators(folders.data)));
+        } else {
+            std::fprintf(stderr,
+                         QUORIN_APP_ID
+                         ": can't take the lock %s (%s); this portal keeps no site "
+                         "logins\n",
+                         qPrintable(QDir::toNativeSeparators(lockPath)), std::strerror(lock.error));
+        }
+        return;
+    }
+    writerLock_ = lock.fd;
+    kept_ = true;
+    dataFolder_ = folders.data;
+    cacheFolder_ = folders.cache;
 }
 
 QWebEngineProfile* WebProfile::profile() {
@@ -96,7 +170,11 @@ QWebEngineProfile* WebProfile::profile() {
     return profile_;
 }
 
-WebProfile::~WebProfile() = default;
+WebProfile::~WebProfile() {
+    // The engine's profile goes before the lock does: until then it may write.
+    if (kept_) delete profile_.data();
+    if (writerLock_ >= 0) ::close(writerLock_);
+}
 
 QString WebProfile::cookieDatabase() const {
     return QDir(dataFolder_).filePath(QStringLiteral("Cookies"));

@@ -38,6 +38,14 @@ inline constexpr char kAcceptLanguage[] = "zh-CN,zh;q=0.9";
 // record instead, and one line on standard error says so. Cookies follow the engine's usual
 // rule: those a site marks as lasting survive a restart, session cookies end with the program.
 //
+// One portal writes a kept profile at a time, on whatever display it runs: the profile is kept
+// only by the process that holds its writer's lock, the file "<data folder>.lock" beside the
+// data folder (kept by flock, so the kernel lets it go with the process: a portal that
+// crashed holds nothing and the next start takes the profile over; the file itself stays and
+// names the last holder's process). A start that finds the lock held by another portal has a
+// profile that keeps nothing, and one line on standard error says so, with that portal's
+// process. The lock is held until the process ends, or this object goes.
+//
 // Every profile of the portal asks for Chinese pages (kAcceptLanguage), hands its downloads to
 // the browser (RouteDownloadsToBrowser), keeps cookies to their sites (KeepCookiesToTheirSite)
 // and keeps no permission. A profile that keeps nothing is Qt's default profile while that is
@@ -58,8 +66,12 @@ class WebProfile final : public QObject {
 
     // Made when first asked for, so that a profile alone starts nothing of the web engine.
     QWebEngineProfile* profile();
-    // False when the folders could not be written and the profile is off the record.
+    // False when the folders could not be written, or another portal writes them, and the
+    // profile is off the record.
     bool kept() const { return kept_; }
+
+    // The writer's lock of the profile whose data folder is `dataFolder`.
+    static QString WriterLockPath(const QString& dataFolder);
 
     // Writes the profile out before the program ends (the engine writes cookies only every
     // 30 s or so and a site's local storage a few seconds after it changes, and has no call to
@@ -67,7 +79,8 @@ class WebProfile final : public QObject {
     // which makes the engine write what it holds and close its files; then waits until the
     // cookie database has been written (when a cookie changed) and the engine has closed every
     // file of the profile, or the deadline has passed (one line on standard error). A profile
-    // that keeps nothing has nothing to write. Afterwards a kept profile() is null.
+    // that keeps nothing has nothing to write. Afterwards a kept profile() is null. The writer's
+    // lock stays held: the engine may still be closing the cache, and the process ends next.
     void writeOut(std::chrono::steady_clock::time_point deadline);
 
   private:
@@ -80,6 +93,7 @@ class WebProfile final : public QObject {
     QString dataFolder_;
     QString cacheFolder_;
     bool kept_ = false;
+    int writerLock_ = -1;  // the writer's lock, while this process holds it
     // When a cookie last changed: after this the database holds something not yet written.
     QDateTime lastCookieChange_;
 };

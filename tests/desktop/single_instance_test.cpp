@@ -95,7 +95,9 @@ TEST_F(SingleInstanceTest, ALockHeldByAPortalThatDoesNotAnswerLetsTheStartRunAlo
     EXPECT_EQ(later.claim({}), Role::Alone);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("keeps no site logins"), std::string::npos) << said;
+    EXPECT_NE(said.find("starting another one"), std::string::npos) << said;
+    // Whether it keeps logins is the web profile's lock's to say, in a line of its own.
+    EXPECT_EQ(said.find("logins"), std::string::npos) << said;
 }
 
 TEST_F(SingleInstanceTest, WithoutARuntimeFolderNothingIsLockedAndTheStartRunsAlone) {
@@ -104,7 +106,8 @@ TEST_F(SingleInstanceTest, WithoutARuntimeFolderNothingIsLockedAndTheStartRunsAl
     EXPECT_EQ(start.claim({}), Role::Alone);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("keeps no site logins"), std::string::npos) << said;
+    EXPECT_NE(said.find("no private runtime folder"), std::string::npos) << said;
+    EXPECT_EQ(said.find("logins"), std::string::npos) << said;
     EXPECT_TRUE(QDir(runtime.path()).isEmpty());
 }
 

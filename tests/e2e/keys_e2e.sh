@@ -96,8 +96,8 @@ last_width_is() {
     return 1
 }
 
-# The mini player's window is titled after the live page, whose title the stand-in begins with
-# 直播频道; its geometry goes to `mini_geometry` ("WxH+X+Y").
+# The mini player's window bears the product's name and 小窗播放; its geometry goes to
+# `mini_geometry` ("WxH+X+Y").
 geometry_of() {
     local WIDTH HEIGHT X Y SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$1")"
@@ -108,7 +108,7 @@ geometry_of() {
 wait_shown() {
     local deadline=$(( $(date +%s) + 10 )) mini portal_shown
     while (( $(date +%s) < deadline )); do
-        mini=$(xdotool search --all --onlyvisible --pid "$portal" --name "^直播频道 - " 2>/dev/null | head -n 1)
+        mini=$(xdotool search --all --onlyvisible --pid "$portal" --name "^$QUORIN_PRODUCT_TITLE - 小窗播放\$" 2>/dev/null | head -n 1)
         portal_shown=$(xdotool search --all --onlyvisible --pid "$portal" --name "^$QUORIN_PRODUCT_TITLE\$" 2>/dev/null | head -n 1)
         if [[ ${1:-} == back ]]; then
             [[ -z $mini && -n $portal_shown ]] && return 0

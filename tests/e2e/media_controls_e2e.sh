@@ -12,6 +12,9 @@
 #            standard error that the media controls are off
 #   title-flood  a live page that plays the channel and changes its title every 5 ms: in two
 #            seconds the bus sees a few PropertiesChanged a second, not one a change
+#   status-flood  a live page that, once paused through the bus, plays and pauses every 5 ms
+#            for three seconds and then plays on: the bus sees a few PropertiesChanged a second,
+#            and the last status it is told is Playing, as the page ended
 set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
@@ -101,6 +104,56 @@ PAGE
     ((changes >= 1)) || fail "no change reached the bus: the flood was not seen at all"
     ((changes <= 12)) || fail "$changes changes in 2 s: the bus is flooded"
     echo "PASS: the title flood reaches the bus a few times a second"
+    ;;
+status-flood)
+    cat >"$work/flood.htm" <<'PAGE'
+<!doctype html><meta charset="utf-8"><title>flood</title><body style="margin:0;background:#000">
+<video autoplay playsinline data-playlist="/live/channel.m3u8" style="width:640px;height:360px"
+ data-type='video/mp4; codecs="avc1.42C01E, mp4a.40.2"'></video>
+<script src="/live/live_player.js"></script>
+<script>
+var video = document.querySelector('video');
+video.addEventListener('pause', function () {
+    var end = Date.now() + 3000;
+    var timer = setInterval(function () {
+        if (Date.now() < end) {
+            if (video.paused) video.play().catch(function () {}); else video.pause();
+            return;
+        }
+        clearInterval(timer);
+        video.play().catch(function () {});
+        document.title = 'done';
+    }, 5);
+}, {once: true});
+</script>
+</body>
+PAGE
+    own_session_bus
+    start_site_and_portal --page "/LIve.Asp=$work/flood.htm"
+    wait_status Playing 60
+    dbus-monitor --session "path='$kPath',member='PropertiesChanged'" >"$work/monitor.log" 2>&1 &
+    monitor=$!
+    started+=("$monitor")
+    wait_for_line "$work/monitor.log" 5 NameAcquired || fail "dbus-monitor did not start"
+    # The pause that starts the page's loop.
+    dbus-send --session --print-reply --dest=$kService $kPath \
+        org.mpris.MediaPlayer2.Player.Pause >/dev/null || fail "Pause was not answered"
+    wait_for_line "$work/monitor.log" 30 'string "done"' ||
+        fail "the end of the loop never reached the bus"
+    wait_status Playing 10
+    sleep 1  # what may still be on its way
+    kill "$monitor"
+    wait "$monitor" 2>/dev/null
+    changes=$(grep -c 'member=PropertiesChanged' "$work/monitor.log")
+    statuses=$(grep -A1 '"PlaybackStatus"' "$work/monitor.log" |
+        sed -n 's/.*variant *string "\(.*\)"/\1/p')
+    last=$(tail -n 1 <<<"$statuses")
+    echo "$changes PropertiesChanged over the 3 s loop; the statuses sent:" $statuses
+    grep -qx Paused <<<"$statuses" || fail "no Paused reached the bus: the loop was not seen at all"
+    [[ $last == Playing ]] || fail "the last status sent is '$last', not Playing, as the page ended"
+    # Three seconds at four a second, and the pause, the end and the title around them.
+    ((changes <= 16)) || fail "$changes changes in 3 s: the bus is flooded"
+    echo "PASS: playing and paused in a loop reach the bus a few times a second, the last as it was"
     ;;
 no-bus)
     unset DBUS_SESSION_BUS_ADDRESS

@@ -164,18 +164,23 @@ wait_end() {
     code=$?
 }
 
-# Ends the portal ($portal) through its exit confirmation, as a person would with the mouse;
-# sets `code` to its exit code.
-exit_through_confirmation() {
+# Clicks the portal's ($portal) close button, then 确认退出 in the exit confirmation, as a
+# person would with the mouse; sets `clicked` to the time of the second click.
+confirm_exit() {
     local main exit_window
     main=$(find_window "$portal" "$QUORIN_PRODUCT_TITLE" 10) || fail "no portal window to close"
     # The close button 图形按钮1 is at (666,1) 31x21 in the portal.
     xdotool mousemove --window "$main" $PLACE_MAIN_CLOSE click 1
     exit_window=$(find_window "$portal" "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
     # 确认退出, 超级按钮1 at (64,120) 71x23.
-    local clicked
     clicked=$(now)
     xdotool mousemove --window "$exit_window" $PLACE_EXIT_CONFIRM click 1
+}
+
+# Ends the portal ($portal) through its exit confirmation; sets `code` to its exit code.
+exit_through_confirmation() {
+    local clicked
+    confirm_exit
     wait_end "$portal" 10
     echo "exit code $code, $(elapsed_ms "$clicked" "$(now)") ms after 确认退出"
 }

@@ -6,23 +6,7 @@
 #   screenshots.sh BUILD_DIR PORT [OUT_DIR]
 # BUILD_DIR is a build whose test site port is PORT (its quorin-tv-testsite talks to it).
 set -euo pipefail
-build=$1 port=$2 out=${3:-$(cd "$(dirname "$0")/../.." && pwd)/out}
-# The product's title and the places of the buttons clicked, as the build made them.
-# shellcheck source=/dev/null
-source "$build/product.env"
-mkdir -p "$out"
-if [[ -z "${QUORIN_SHOTS_ON_DISPLAY:-}" ]]; then
-    source "$(dirname "$0")/../../scripts/virtual-display.sh"
-    on_virtual_display 1280x1024 env QUORIN_SHOTS_ON_DISPLAY=1 "$0" "$@"
-    exit
-fi
-
-# A home and runtime folder of its own: no portal of the user's is handed over to, nothing of
-# theirs is touched.
-scratch=$(mktemp -d)
-export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run
-unset XDG_DATA_HOME XDG_CACHE_HOME XDG_CONFIG_HOME
-mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/shots_session.sh"
 
 "$build/tools/site/quorin-site" --port "$port" >/dev/null 2>&1 &
 site=$!
@@ -68,7 +52,7 @@ xdotool mousemove --window "$main" 440 10 click 1
 sleep 0.5
 xdotool mousemove 5 5
 xdotool key ctrl+shift+m
-mini=$(window "直播频道 - Quorin网络电视")
+mini=$(window "$QUORIN_PRODUCT_TITLE - 小窗播放")
 sleep 3  # the picture fills the small window
 shot mini-player
 eval "$(xdotool getwindowgeometry --shell "$mini")"

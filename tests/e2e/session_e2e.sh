@@ -16,6 +16,9 @@
 #                  the exit confirmation a few seconds later, are there on the next run
 #   cookie-sigterm the same, ended with SIGTERM instead: exit code 0 within the end's deadline
 #   term-hup       the same, ended with SIGTERM and, while it ends, SIGHUP (as at logout)
+#   exit-sigterm   the same, ended through the exit confirmation, and SIGTERM sent again and
+#                  again while it ends (a logout as the profile is written): the end that began
+#                  runs to its end, exit code 0
 #   storage-exit   a local storage value alone (no cookie changed), ended through the exit
 #                  confirmation, is there on the next run
 #   read-only-home a HOME that can't be written: the portal starts all the same and says once
@@ -23,6 +26,10 @@
 #   alone          a start that can't reach the running portal (its socket gone) runs by
 #                  itself, says once that it keeps no logins, and opens nothing of the kept
 #                  profile, which the running portal has open
+#   other-display  a start of the same user on another display (WAYLAND_DISPLAY set for it
+#                  alone) is a portal of its own there, but the profile is the running
+#                  portal's: it says once that it keeps no logins, naming that portal, and
+#                  opens nothing of the profile
 #   private-folders the kept profile's folders, and what the engine writes in them, are the
 #                  user's alone
 #   idle-connection a local connection to the portal that sends nothing is closed by the
@@ -30,6 +37,21 @@
 set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
+
+# exit-sigterm proves something only when a SIGTERM reached the portal while it ended; one
+# that had ended before the first could be sent says nothing (exit code 3) and is made again,
+# three times at most.
+if [[ $case_name == exit-sigterm && -z "${QUORIN_E2E_ATTEMPT:-}" ]]; then
+    for attempt in 1 2 3; do
+        QUORIN_E2E_ATTEMPT=$attempt "$0" "$@"
+        code=$?
+        ((code == 3)) || exit "$code"
+        echo "attempt $attempt: the portal had ended before a SIGTERM reached it; once more"
+    done
+    echo "FAIL: in 3 attempts no SIGTERM reached the portal while it ended"
+    exit 1
+fi
+# Only now, in the run that does the work: the work folder, clean-up, fail() and the helpers.
 source "$(dirname "$0")/own_session.sh"
 # Nothing here needs the portal to end in order when the script ends: what a case needs
 # written out, it ends the portal for itself and waits.
@@ -77,9 +99,32 @@ kept_case() {
     find_window "$portal" "$kTitle" 30 >/dev/null || fail "no portal window within 30 s"
     wait_request '^GET /seen\?null' 30
     sleep 2
-    local sent
+    local sent clicked vanished signals=0 deadline
     case $end_with in
     exit) exit_through_confirmation ;;
+    exit-sigterm)
+        confirm_exit
+        # The window vanishes as the end begins, before the pages go and the profile is
+        # written; from then on SIGTERM comes every 10 ms until the process is gone.
+        deadline=$((SECONDS + 10))
+        while xdotool search --onlyvisible --pid "$portal" --name "^$kTitle\$" 2>/dev/null | grep -q .; do
+            ((SECONDS < deadline)) || fail "the portal's window did not vanish after 确认退出"
+            sleep 0.005
+        done
+        vanished=$(now)
+        # A process that has ended is still there, a zombie, until it is waited for.
+        while [[ $(ps -o stat= -p "$portal") != Z* ]] && kill -TERM "$portal" 2>/dev/null; do
+            signals=$((signals + 1))
+            ((SECONDS < deadline)) || break
+            sleep 0.01
+        done
+        wait_end "$portal" 10
+        echo "exit code $code, $(elapsed_ms "$clicked" "$(now)") ms after 确认退出, $(elapsed_ms "$vanished" "$(now)") ms after the window vanished; $signals SIGTERMs sent meanwhile"
+        if ((signals == 0)); then
+            echo "the portal had ended before a SIGTERM could reach it: this run shows nothing"
+            exit 3
+        fi
+        ;;
     sigterm)
         sent=$(now)
         kill -TERM "$portal"
@@ -184,8 +229,8 @@ second-start-mini)
     xdotool mousemove --sync $(( X + 440 )) $(( Y + 10 )) click 1
     sleep 0.5
     xdotool key ctrl+shift+m
-    # The small window is named after the live page (the stand-in's title).
-    mini=$(find_window "$first" "直播频道 - Quorin网络电视" 10) || fail "no mini player within 10 s"
+    # The small window bears the product's name and 小窗播放, whatever the page's title.
+    mini=$(find_window "$first" "$kTitle - 小窗播放" 10) || fail "no mini player within 10 s"
     xdotool search --all --onlyvisible --pid "$first" --name "^$kTitle\$" | grep -q . &&
         fail "the portal shows beside the mini player"
     start_portal
@@ -194,7 +239,7 @@ second-start-mini)
     (( code == 0 )) || fail "the second start ended with $code, not 0"
     find_window "$first" "$kTitle" 10 >/dev/null || fail "the portal did not come back"
     deadline=$(( $(date +%s) + 10 ))
-    while xdotool search --all --onlyvisible --pid "$first" --name "^直播频道" | grep -q .; do
+    while xdotool search --all --onlyvisible --pid "$first" --name "^$kTitle - 小窗播放\$" | grep -q .; do
         (( $(date +%s) < deadline )) || fail "the mini player still shows"
         sleep 0.05
     done
@@ -231,6 +276,9 @@ cookie-sigterm)
     ;;
 term-hup)
     kept_case term-hup
+    ;;
+exit-sigterm)
+    kept_case exit-sigterm
     ;;
 storage-exit)
     kept_case exit storage-only
@@ -280,6 +328,36 @@ alone)
     ((first_open > 0)) || fail "the running portal has nothing of its profile open: the count shows nothing"
     ((second_open == 0)) || fail "the portal that runs alone has the kept profile open"
     echo "PASS: the start that ran alone keeps nothing and leaves the profile to the running portal"
+    ;;
+other-display)
+    start_site
+    start_portal
+    first=$portal
+    find_window "$first" "$kTitle" 30 >/dev/null || fail "no portal window within 30 s"
+    wait_request '^GET /LIve.Asp' 30
+    # WAYLAND_DISPLAY names the display in the one-portal socket's name; Qt opens the window
+    # on X11 all the same (the test runs with QT_QPA_PLATFORM=xcb).
+    WAYLAND_DISPLAY=quorin-e2e-elsewhere start_portal
+    second=$portal
+    find_window "$second" "$kTitle" 30 >/dev/null || fail "the start on the other display showed no window"
+    deadline=$(($(date +%s) + 30))
+    until (($(grep -c '^GET /LIve.Asp' "$site_log") >= 2)); do
+        (($(date +%s) < deadline)) || fail "the start on the other display asked for no page"
+        sleep 0.1
+    done
+    ls "$XDG_RUNTIME_DIR"
+    sockets=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name "$QUORIN_APP_ID-*.socket" | wc -l)
+    ((sockets == 2)) || fail "$sockets one-portal sockets, not two: the second start was not on a display of its own"
+    grep "keeps no site logins" "$portal_log"
+    lines=$(grep -c "keeps no site logins" "$portal_log")
+    ((lines == 1)) || fail "$lines lines about the profile kept by another portal, not one"
+    grep -q "process $first)" "$portal_log" || fail "the line does not name the portal that writes the profile"
+    kept=$HOME/.local/share/$QUORIN_APP_ID
+    first_open=$(open_under "$first" "$kept") second_open=$(open_under "$second" "$kept")
+    echo "files open under the kept profile: $first_open by the first portal, $second_open by the one on the other display"
+    ((first_open > 0)) || fail "the first portal has nothing of its profile open: the count shows nothing"
+    ((second_open == 0)) || fail "the portal on the other display has the kept profile open"
+    echo "PASS: the portal on another display keeps nothing and leaves the profile to the first"
     ;;
 private-folders)
     start_site

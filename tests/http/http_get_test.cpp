@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -231,6 +232,89 @@ class RefusingPort {
     int port_ = 0;
 };
 
+// A proxy stand-in on loopback: answers every request itself, with `answer`, with the status a
+// target ending in /status/N names, or with a redirect set by redirect(), and keeps the targets
+// asked for. A request sent through a proxy names the whole URL, so the targets tell which
+// addresses came through it.
+class ProxyStandIn {
+  public:
+    explicit ProxyStandIn(std::string answer) : answer_(std::move(answer)) {
+        server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::lock_guard lock(mutex_);
+            asked_.push_back(req.target);
+            const auto redirected = redirects_.find(req.target);
+            const std::size_t status = req.target.rfind("/status/");
+            if (redirected != redirects_.end()) {
+                res.set_redirect(redirected->second, 302);
+            } else if (status != std::string::npos) {
+                res.status =
+                    std::stoi(req.target.substr(status + std::string_view("/status/").size()));
+                res.set_content("status from the proxy", "text/plain");
+            } else {
+                res.set_content(answer_, "text/plain");
+            }
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        if (port_ > 0) {
+            listener_ = std::thread([this] { server_.listen_after_bind(); });
+            for (int i = 0; i < 500 && !server_.is_running(); ++i)
+                std::this_thread::sleep_for(10ms);
+        }
+    }
+    ~ProxyStandIn() {
+        server_.stop();
+        if (listener_.joinable()) listener_.join();
+    }
+    ProxyStandIn(const ProxyStandIn&) = delete;
+    ProxyStandIn& operator=(const ProxyStandIn&) = delete;
+
+    bool listening() const { return port_ > 0 && server_.is_running(); }
+    // The proxy as libcurl names it.
+    std::string name() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    // Answers a request for `from` with a redirect to `to`.
+    void redirect(const std::string& from, const std::string& to) {
+        const std::lock_guard lock(mutex_);
+        redirects_[from] = to;
+    }
+    bool asked(const std::string& target) const {
+        const std::lock_guard lock(mutex_);
+        return std::find(asked_.begin(), asked_.end(), target) != asked_.end();
+    }
+    bool askedAnything() const {
+        const std::lock_guard lock(mutex_);
+        return !asked_.empty();
+    }
+
+  private:
+    const std::string answer_;
+    httplib::Server server_;
+    int port_ = -1;
+    std::thread listener_;
+    mutable std::mutex mutex_;
+    std::map<std::string, std::string> redirects_;
+    std::vector<std::string> asked_;
+};
+
+// Names a proxy in every variable libcurl would look for one in, and no exception, while it
+// lives; the variables are unset afterwards, as the tests found them.
+class ProxyInTheEnvironment {
+  public:
+    explicit ProxyInTheEnvironment(const std::string& proxy) {
+        for (const char* name : kNames) setenv(name, proxy.c_str(), 1);
+        unsetenv("no_proxy");
+        unsetenv("NO_PROXY");
+    }
+    ~ProxyInTheEnvironment() {
+        for (const char* name : kNames) unsetenv(name);
+    }
+    ProxyInTheEnvironment(const ProxyInTheEnvironment&) = delete;
+    ProxyInTheEnvironment& operator=(const ProxyInTheEnvironment&) = delete;
+
+  private:
+    static constexpr const char* kNames[] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                             "HTTPS_PROXY", "all_proxy",  "ALL_PROXY"};
+};
+
 // A loopback site on an ephemeral port with every route the tests read from.
 class HttpReadFileTest : public ::testing::Test {
   protected:
@@ -273,6 +357,8 @@ class HttpReadFileTest : public ::testing::Test {
     static constexpr const char* kLocalFileContent = "local file content";
     static constexpr const char* kFtpFileContent = "ftp file content";
     static constexpr std::size_t kCap = 4096;
+    // Where /away sends the reader: a host that no name server knows.
+    static constexpr const char* kElsewhere = "http://elsewhere.quorin.invalid/go.txt";
 
     std::string localFile_;
     FakeFtpServer ftp_{kFtpFileContent};
@@ -326,6 +412,9 @@ class HttpReadFileTest : public ::testing::Test {
         });
         server_.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/loop", 302);
+        });
+        server_.Get("/away", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect(kElsewhere, 302);
         });
         server_.Get("/redirect-to-file", [this](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file://" + localFile_, 302);
@@ -425,57 +514,130 @@ TEST_F(HttpReadFileTest, OutcomeTellsNoAnswerFromTheSitesAnswer) {
     }
 }
 
-// The reads take the proxy the environment names (http_proxy), as the web engine's pages do,
-// and go straight to the hosts no_proxy names and to the machine itself. The proxy stand-in
-// answers every request itself.
-TEST_F(HttpReadFileTest, ReadsGoThroughTheEnvironmentsProxy) {
-    httplib::Server proxy;
-    std::mutex mutex;
-    std::vector<std::string> asked;
-    proxy.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
-        {
-            const std::lock_guard lock(mutex);
-            asked.push_back(req.target);
-        }
-        res.set_content("through the proxy", "text/plain");
-    });
-    const int proxyPort = proxy.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(proxyPort, 0);
-    std::thread listener([&] { proxy.listen_after_bind(); });
-    for (int i = 0; i < 500 && !proxy.is_running(); ++i) std::this_thread::sleep_for(10ms);
-    struct Environment {
-        ~Environment() {
-            unsetenv("http_proxy");
-            unsetenv("no_proxy");
-        }
-    } restored;
-    setenv("http_proxy", ("http://127.0.0.1:" + std::to_string(proxyPort)).c_str(), 1);
+// The reads go where the route sends each address, and never where the environment names a
+// proxy: libcurl left to itself would take one from there (http_proxy, all_proxy) even for a
+// read the route sends straight. The machine itself is reached directly whatever the route says.
+TEST_F(HttpReadFileTest, ReadsTakeTheRoutesProxyNeverTheEnvironments) {
+    const ProxyStandIn environments("through the environment's proxy");
+    ASSERT_TRUE(environments.listening());
+    const ProxyInTheEnvironment named(environments.name());
+
+    // A host that no name server knows: only through a proxy is there an answer.
+    const std::string site = "http://site.quorin.invalid/go.txt";
+    enum class Route { ThroughTheProxy, Straight, None };
+    struct Case {
+        const char* name;
+        std::string url;
+        Route route;  // None: HttpGet's own default
+        Bytes body;
+        bool throughTheRoutesProxy;
+    };
+    const Case cases[] = {
+        {"a host of the site, through the route's proxy", site, Route::ThroughTheProxy,
+         "through the route's proxy", true},
+        {"a host of the site, sent straight", site, Route::Straight, "", false},
+        {"a host of the site, with no route", site, Route::None, "", false},
+        {"the machine itself, though the route names a proxy", Origin() + "/hop/2",
+         Route::ThroughTheProxy, "arrived", false},
+    };
+    for (const Case& c : cases) {
+        // A proxy of the case's own: what it was asked is this case's alone.
+        const ProxyStandIn routed("through the route's proxy");
+        ASSERT_TRUE(routed.listening()) << c.name;
+        const HttpRoute throughTheProxy{[&](const std::string&) { return routed.name(); }};
+        const HttpRoute straight{[](const std::string&) { return std::string(); }};
+        const Text url(c.url.c_str());
+        const HttpResult result = c.route == Route::ThroughTheProxy
+                                      ? HttpGet(url, {}, throughTheProxy)
+                                  : c.route == Route::Straight ? HttpGet(url, {}, straight)
+                                                               : HttpGet(url);
+        EXPECT_EQ(result.body, c.body) << c.name;
+        EXPECT_EQ(routed.asked(c.url), c.throughTheRoutesProxy) << c.name;
+        EXPECT_FALSE(environments.askedAnything()) << c.name;
+    }
+}
+
+// Each address of a redirect is asked its own route, as the web engine asks for each request
+// of a page: libcurl following redirects by itself would take them all through the proxy of
+// the first.
+TEST_F(HttpReadFileTest, EachAddressOfARedirectTakesItsOwnRoute) {
+    ProxyStandIn proxy("through the proxy");
+    ASSERT_TRUE(proxy.listening());
+    const std::string moved = "http://site.quorin.invalid/moved";
+    const std::string straight = "http://straight.quorin.invalid/go.txt";
+    proxy.redirect(moved, straight);
+    std::vector<std::string> routesAsked;
+    const HttpRoute route{[&](const std::string& url) {
+        routesAsked.push_back(url);
+        return url == straight ? std::string() : proxy.name();
+    }};
 
     struct Case {
         const char* name;
-        const char* noProxy;  // null: none
         std::string url;
-        std::string body;
-        bool proxied;
+        Bytes body;
+        std::vector<std::string> asked;  // of the route, in order
+        std::string through;             // the address that reached the site through the proxy
+        std::string notThrough;          // one that must not have
     };
     const Case cases[] = {
-        {"a host of the site", nullptr, "http://site.quorin.invalid/go.txt", "through the proxy",
-         true},
-        {"a host no_proxy names", "127.0.0.1", Origin() + "/hop/2", "arrived", false},
-        // As the web engine does, whatever no_proxy says.
-        {"the machine itself", "example.invalid", Origin() + "/hop/2", "arrived", false},
+        {"from the machine itself to a host through the proxy",
+         Origin() + "/away",
+         "through the proxy",
+         {Origin() + "/away", kElsewhere},
+         kElsewhere,
+         Origin() + "/away"},
+        // The host sent straight is known to no name server, so nothing comes.
+        {"from a host through the proxy to one sent straight",
+         moved,
+         "",
+         {moved, straight},
+         moved,
+         straight},
     };
     for (const Case& c : cases) {
-        if (c.noProxy)
-            setenv("no_proxy", c.noProxy, 1);
-        else
-            unsetenv("no_proxy");
-        EXPECT_EQ(HttpGetBody(Text(c.url.c_str())), c.body) << c.name;
-        const std::lock_guard lock(mutex);
-        EXPECT_EQ(std::find(asked.begin(), asked.end(), c.url) != asked.end(), c.proxied) << c.name;
+        routesAsked.clear();
+        EXPECT_EQ(HttpGet(Text(c.url.c_str()), {}, route).body, c.body) << c.name;
+        EXPECT_EQ(routesAsked, c.asked) << c.name;
+        EXPECT_TRUE(proxy.asked(c.through)) << c.name;
+        EXPECT_FALSE(proxy.asked(c.notThrough)) << c.name;
     }
-    proxy.stop();
-    listener.join();
+}
+
+// A proxy that cannot be reached, or that cannot reach the site, is no answer: the read is
+// tried again later, as when the site itself is out of reach. What the site answers through
+// the proxy stays its answer.
+TEST_F(HttpReadFileTest, ProxyTroubleIsNoAnswer) {
+    const ProxyStandIn proxy("through the proxy");
+    ASSERT_TRUE(proxy.listening());
+    const RefusingPort refusing;
+    ASSERT_GT(refusing.port(), 0);
+    HttpLimits limits;
+    limits.connectTimeout = 300ms;
+    limits.totalTimeout = 300ms;
+    const std::string site = "http://site.quorin.invalid";
+    struct Case {
+        const char* name;
+        std::string proxyName;
+        std::string url;
+        HttpOutcome outcome;
+    };
+    const Case cases[] = {
+        {"a proxy that refuses the connection",
+         "http://127.0.0.1:" + std::to_string(refusing.port()), site + "/go.txt",
+         HttpOutcome::NoAnswer},
+        {"a proxy whose name is not found", "http://proxy.quorin.invalid:3128", site + "/go.txt",
+         HttpOutcome::NoAnswer},
+        {"a proxy that could not reach the site", proxy.name(), site + "/status/502",
+         HttpOutcome::NoAnswer},
+        {"a 404 through the proxy", proxy.name(), site + "/status/404", HttpOutcome::Refused},
+        {"the file through the proxy", proxy.name(), site + "/go.txt", HttpOutcome::Body},
+    };
+    for (const Case& c : cases) {
+        const HttpRoute route{[&](const std::string&) { return c.proxyName; }};
+        const HttpResult result = HttpGet(Text(c.url.c_str()), limits, route);
+        EXPECT_EQ(static_cast<int>(result.outcome), static_cast<int>(c.outcome)) << c.name;
+    }
 }
 
 TEST_F(HttpReadFileTest, ConnectionRefusedGivesEmpty) {

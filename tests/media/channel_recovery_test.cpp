@@ -2,14 +2,18 @@
 // A live channel that stops moving is loaded again: when it is stalled (ChannelProgress), and
 // the whole watch on a real page whose stream stops (ChannelRecovery).
 #include <gtest/gtest.h>
+#include <sys/types.h>
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
+#include <csignal>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/web/channel_recovery.h"
+#include "platform/web/crash_streak.h"
 #include "platform/web/page_media.h"
 #include "tests/media/media_testing.h"
 #include "tools/site/channel_files.h"
@@ -151,6 +155,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, StalledChannel,
                                            StallCase{"PausedByTheUser", true, true, false},
                                            StallCase{"AddressDoesNotAnswer", false, false, false}),
                          [](const auto& stall) { return std::string(stall.param.name); });
+
+// The live page in tab 0, watched with a short stall limit, whose renderer dies at every load.
+using CrashedChannel = MediaTest;
+
+// After the third crash in a row the view leaves the page crashed for a person to reload
+// (PortalWebView). The last state its dead document reported, a channel playing that then
+// stood still, is no stalled channel: the site is not asked for the page, nor is it reloaded.
+TEST_F(CrashedChannel, PageLeftCrashedIsNeitherAskedForNorReloaded) {
+    constexpr auto kStalled = 3s;
+    ChannelRecovery::Limits limits;
+    limits.stalled = kStalled;
+    new ChannelRecovery(views[0], room->heard(), limits);
+    ASSERT_TRUE(Load(0, "/LIve.Asp"));
+    for (std::size_t crash = 1; crash <= CrashStreak::kInARow; ++crash) {
+        SCOPED_TRACE(crash);
+        // Long enough for the page to have told the portal of its position moving (about once
+        // a second).
+        ASSERT_TRUE(WaitForPlaying(0, 75, 30000)) << "the channel does not play";
+        const qint64 pid = views[0]->page()->renderProcessPid();
+        ASSERT_GT(pid, 0);
+        QSignalSpy ended(views[0]->page(), &QWebEnginePage::renderProcessTerminated);
+        QSignalSpy loads(views[0], &QWebEngineView::loadFinished);
+        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
+        ASSERT_TRUE(WaitUntil([&] { return !ended.isEmpty(); }, 10000));
+        if (crash < CrashStreak::kInARow) {
+            ASSERT_TRUE(WaitUntil([&] { return !loads.isEmpty(); }, 20000)) << "not reloaded";
+        }
+    }
+    ASSERT_TRUE(views[0]->crashed());
+    const auto asked = [&] {
+        int n = 0;
+        for (const site::RequestRecord& request : site.Requests())
+            n += request.target == "/LIve.Asp";
+        return n;
+    };
+    const int before = asked();
+    QSignalSpy loads(views[0], &QWebEngineView::loadStarted);
+
+    QTest::qWait(std::chrono::milliseconds(kStalled).count() + 5000);
+    EXPECT_EQ(loads.count(), 0) << "reloaded";
+    EXPECT_EQ(asked(), before) << "the site was asked for the crashed page";
+    EXPECT_TRUE(views[0]->crashed());
+}
 
 }  // namespace
 }  // namespace quorin

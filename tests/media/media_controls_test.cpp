@@ -10,6 +10,7 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -67,13 +68,16 @@ class Desktop : public QObject {
                     {QLatin1String(interface), QLatin1String(property),
                      QVariant::fromValue(QDBusVariant(value))});
     }
-    // Every value a property was announced with, in order.
-    QVariantList announced(const QString& property) const {
+    // Every value a property was announced with, in order, from the `from`th PropertiesChanged
+    // on.
+    QVariantList announced(const QString& property, qsizetype from = 0) const {
         QVariantList values;
-        for (const QVariantMap& changed : changes_)
-            if (changed.contains(property)) values << changed.value(property);
+        for (qsizetype i = from; i < changes_.size(); ++i)
+            if (changes_[i].contains(property)) values << changes_[i].value(property);
         return values;
     }
+    // How many PropertiesChanged have come.
+    qsizetype changes() const { return changes_.size(); }
 
   private Q_SLOTS:
     void propertiesChanged(const QString& interface, const QVariantMap& changed,
@@ -192,6 +196,92 @@ TEST_F(MediaTest, TitleFloodReachesTheBusAsAFewChangesOfOneLine) {
     // Two seconds of changes, a few a second, and the page's loading around them.
     EXPECT_LE(titles().size(), 2000 / MediaControls::kAnnounceEvery.count() + 4)
         << changes << " changes in the page";
+}
+
+// A live page that plays and pauses its video in a loop when told (toggle(ms)): one change a
+// tick, so that each reaches the portal, for `ms`, and then plays on. window.toggles says how
+// many changes it made once it is done.
+constexpr char kPlayPauseFloodPage[] = R"html(<!doctype html><title>toggling</title>
+<body style="margin:0;background:#000">
+<video autoplay playsinline data-playlist="/live/channel.m3u8" style="width:640px;height:360px"
+ data-type='video/mp4; codecs="avc1.42C01E, mp4a.40.2"'></video>
+<script src="/live/live_player.js"></script>
+<script>
+function toggle(ms) {
+    var video = document.querySelector('video'), end = Date.now() + ms, n = 0;
+    var timer = setInterval(function () {
+        if (Date.now() < end) {
+            if (video.paused) video.play().catch(function () {}); else video.pause();
+            ++n;
+            return;
+        }
+        clearInterval(timer);
+        video.play().catch(function () {});
+        window.toggles = n;
+    }, 1);
+    return true;
+}
+</script></body>)html";
+
+// Playing and paused reach the bus as the title does: a lone pause arrives, once; a page that
+// plays and pauses in a loop is heard a few times a second, and the last it is heard of is how
+// it ended (playing), not how its loop began (a pause).
+TEST_F(MediaTest, PlayAndPauseInALoopReachTheBusAsAFewChangesEndingAsThePageEnded) {
+    site.SetBody("/toggling.htm", kPlayPauseFloodPage, "text/html");
+    MediaControls controls(room->heardMedia(), {});
+    ASSERT_FALSE(controls.serviceName().isEmpty());
+    Desktop desktop(controls.serviceName());
+    // The statuses announced from the `from`th PropertiesChanged on, and the last of them.
+    const auto statuses = [&](qsizetype from) {
+        QStringList said;
+        for (const QVariant& status : desktop.announced(QStringLiteral("PlaybackStatus"), from))
+            said << status.toString();
+        return said;
+    };
+    const auto lastStatus = [&](qsizetype from) {
+        const QStringList said = statuses(from);
+        return said.isEmpty() ? QString() : said.last();
+    };
+    ASSERT_TRUE(Load(0, "/toggling.htm"));
+    ASSERT_TRUE(WaitForPlaying(0));
+    ASSERT_TRUE(WaitUntil([&] { return lastStatus(0) == u"Playing"; }, 10000));
+
+    const qsizetype beforePause = desktop.changes();
+    ASSERT_TRUE(
+        Eval(views[0], QStringLiteral("document.querySelector('video').pause(); true")).toBool());
+    EXPECT_TRUE(WaitUntil([&] { return lastStatus(beforePause) == u"Paused"; }, 10000))
+        << "the pause never reached the bus";
+    // Nothing more is said of that one pause.
+    QTest::qWait(1000);
+    EXPECT_EQ(statuses(beforePause), QStringList{QStringLiteral("Paused")});
+
+    ASSERT_TRUE(
+        Eval(views[0], QStringLiteral("document.querySelector('video').play(); true")).toBool());
+    ASSERT_TRUE(WaitForPlaying(0));
+    ASSERT_TRUE(WaitUntil([&] { return lastStatus(0) == u"Playing"; }, 10000));
+
+    QSignalSpy reached(views[0]->media(), &PageMedia::stateChanged);
+    const qsizetype beforeLoop = desktop.changes();
+    constexpr int kLoopMs = 2000;
+    ASSERT_TRUE(Eval(views[0], QStringLiteral("toggle(%1)").arg(kLoopMs)).toBool());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Eval(views[0], QStringLiteral("window.toggles")).toInt() > 0; }, 15000));
+    ASSERT_TRUE(WaitForPlaying(0));
+    EXPECT_TRUE(WaitUntil([&] { return lastStatus(beforeLoop) == u"Playing"; }, 10000))
+        << statuses(beforeLoop).join(u'|').toStdString();
+    // What may still have been on its way has come.
+    QTest::qWait(1000);
+    EXPECT_TRUE(statuses(beforeLoop).contains(QStringLiteral("Paused")))
+        << "the loop was not heard at all";
+    EXPECT_EQ(lastStatus(beforeLoop), QStringLiteral("Playing"))
+        << statuses(beforeLoop).join(u'|').toStdString();
+    // The loop's changes, a few a second, and the one after it.
+    const qsizetype bound = kLoopMs / MediaControls::kAnnounceEvery.count() + 4;
+    ASSERT_GT(reached.count(), 2 * bound)
+        << Eval(views[0], QStringLiteral("window.toggles")).toInt()
+        << " changes in the page: too few reached the portal to flood anything";
+    EXPECT_LE(desktop.changes() - beforeLoop, bound)
+        << reached.count() << " changes reached the portal";
 }
 
 // A second portal on the same bus (another display) takes a name of its own.

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The live page in the mini player, on the real engine with the stand-in's live channel: the
 // page moves to the small window and back without a load, playing on; only its picture shows
-// there, from a frame of another site too; the window's place, size, strip and keys; the
-// portal hidden meanwhile and back as it was.
+// there, from a frame of another site too, and a page the frame is moved to hears nothing of
+// it; the window's name, place, size, strip and keys; the portal hidden meanwhile and back as
+// it was.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QGuiApplication>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <string>
 
+#include "app/product.h"
 #include "platform/web/heard_page.h"
 #include "platform/web/mini_player.h"
 #include "platform/web/page_lifecycle.h"
@@ -167,6 +169,22 @@ class MiniPlayerTest : public MediaTest {
         return mini->window()->findChild<QToolButton*>(QLatin1String(name));
     }
 
+    // With kOuterPage in tab 0: how many frames the framed player has decoded, -1 before the
+    // frame has said.
+    int InnerFrames() {
+        const QVariantList inner = Eval(views[0], QStringLiteral("window.inner")).toList();
+        return inner.size() == 9 ? inner[8].toInt() : -1;
+    }
+
+    // With kOuterPage in tab 0: whether the framed video fills its frame, black bars kept, as
+    // the picture's script in the frame makes it once it is told to enter.
+    bool InnerVideoFillsItsFrame() {
+        const QVariantList inner = Eval(views[0], QStringLiteral("window.inner")).toList();
+        return inner.size() == 9 && inner[0].toDouble() == 0 && inner[1].toDouble() == 0 &&
+               inner[2].toDouble() == inner[4].toDouble() &&
+               inner[3].toDouble() == inner[5].toDouble() && inner[6].toString() == u"contain";
+    }
+
     MiniPlayer* mini = nullptr;
 };
 
@@ -276,12 +294,8 @@ TEST_F(MiniPlayerTest, OnlyThePictureFillsTheWindow) {
         ShowTab(0);
         ASSERT_TRUE(Load(0, c.page));
         const bool framed = std::string(c.filled) == "frame";
-        const auto innerFrames = [&] {
-            const QVariantList inner = Eval(views[0], QStringLiteral("window.inner")).toList();
-            return inner.size() == 9 ? inner[8].toInt() : -1;
-        };
         if (framed) {
-            ASSERT_TRUE(WaitUntil([&] { return innerFrames() > 25; }));
+            ASSERT_TRUE(WaitUntil([&] { return InnerFrames() > 25; }));
         } else {
             ASSERT_TRUE(WaitForPlaying(0));
         }
@@ -309,16 +323,9 @@ TEST_F(MiniPlayerTest, OnlyThePictureFillsTheWindow) {
         EXPECT_NEAR(placed[5].toDouble(), views[0]->height(), 1);
         if (framed) {
             // Inside the frame its own copy of the script makes the video fill the frame.
-            const auto innerFills = [&] {
-                const QVariantList inner = Eval(views[0], QStringLiteral("window.inner")).toList();
-                return inner.size() == 9 && inner[0].toDouble() == 0 && inner[1].toDouble() == 0 &&
-                       inner[2].toDouble() == inner[4].toDouble() &&
-                       inner[3].toDouble() == inner[5].toDouble() &&
-                       inner[6].toString() == u"contain";
-            };
-            EXPECT_TRUE(WaitUntil(innerFills, 10000));
-            const int from = innerFrames();
-            EXPECT_TRUE(WaitUntil([&] { return innerFrames() > from + 25; }));
+            EXPECT_TRUE(WaitUntil([&] { return InnerVideoFillsItsFrame(); }, 10000));
+            const int from = InnerFrames();
+            EXPECT_TRUE(WaitUntil([&] { return InnerFrames() > from + 25; }));
         } else {
             EXPECT_EQ(placed[6].toString(), QStringLiteral("contain"));
         }
@@ -344,6 +351,75 @@ TEST_F(MiniPlayerTest, OnlyThePictureFillsTheWindow) {
         }
         EXPECT_TRUE(WaitUntil(
             [&] { return ShareOfColour(views[0]->grab().toImage(), c.background) > 0.2; }, 10000));
+    }
+}
+
+// A page that counts the messages of the picture's script it is sent (any with the script's
+// key) and tells its parent how many, ten times a second, as {listened: n}.
+constexpr char kListenerPage[] = R"html(<!doctype html><body style="margin:0;background:#000">
+<script>
+var heard = 0;
+addEventListener('message', function (event) {
+    var data = event.data;
+    if (data !== null && typeof data === 'object' && 'quorinMiniPicture' in data) ++heard;
+});
+setInterval(function () { parent.postMessage({listened: heard}, '*'); }, 100);
+</script></body>)html";
+
+// The page moves the frame that holds the picture to another page while the small window
+// shows it. What the picture's script then says to the frame (leave, as the window closes)
+// is addressed to the document it entered, and the page now there hears none of it, the
+// secret least of all: neither a page of a third origin, nor a sandboxed one, which has no
+// origin anyone could address.
+TEST_F(MiniPlayerTest, APageTheFrameIsMovedToHearsNothingOfThePicture) {
+    site::SiteServer elsewhere;  // another port: another origin
+    elsewhere.SetBody("/listener.htm", kListenerPage, "text/html");
+    ASSERT_TRUE(elsewhere.Start());
+    const QString listener = QString::fromStdString(elsewhere.BaseUrl() + "/listener.htm");
+    struct Case {
+        const char* name;
+        const char* sandbox;  // the frame's sandbox attribute from the move on, null for none
+    };
+    const Case cases[] = {
+        {"a page of a third origin", nullptr},
+        {"a sandboxed page", "allow-scripts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowTab(0);
+        ASSERT_TRUE(Load(0, "/mini-outer.htm"));
+        ASSERT_TRUE(WaitUntil([&] { return InnerFrames() > 25; }));
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(Filled(), QStringLiteral("frame"));
+        // The frame's document was told to enter: the script's words reach the frame they are
+        // addressed to.
+        EXPECT_TRUE(WaitUntil([&] { return InnerVideoFillsItsFrame(); }, 10000));
+
+        const QString sandbox = c.sandbox ? QStringLiteral("frame.setAttribute('sandbox', '%1');")
+                                                .arg(QLatin1String(c.sandbox))
+                                          : QString();
+        ASSERT_TRUE(Eval(views[0], QStringLiteral("addEventListener('message', function (e) {"
+                                                  " if (e.data && typeof e.data.listened =="
+                                                  " 'number') window.listened = e.data.listened;"
+                                                  " });"
+                                                  " var frame = document.getElementById('player');"
+                                                  " %1 frame.src = '%2'; true")
+                                       .arg(sandbox, listener))
+                        .toBool());
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return Eval(views[0], QStringLiteral("typeof window.listened === 'number'"))
+                    .toBool();
+            },
+            20000))
+            << "the page the frame was moved to never spoke";
+
+        room->stage().place(views[0], PagePlace::Home);
+        ASSERT_TRUE(Closed());
+        // Once leave() has run, what it sent has a second to arrive and be counted.
+        ASSERT_TRUE(WaitUntil([&] { return Filled().isEmpty(); }, 10000));
+        QTest::qWait(1000);
+        EXPECT_EQ(Eval(views[0], QStringLiteral("window.listened")).toInt(), 0);
     }
 }
 
@@ -384,6 +460,27 @@ TEST_F(MiniPlayerTest, OpensAtTheBottomRightAndComesBackWhereItWasLeft) {
     ASSERT_TRUE(Closed());
     ASSERT_TRUE(Open());
     EXPECT_EQ(mini->window()->geometry(), QRect(moved, QSize(384, 216)));
+}
+
+// The small window stays on top without a frame of its own: it bears the product's name and
+// the portal's word for it, whatever the page calls itself before it opens or while it is
+// there.
+TEST_F(MiniPlayerTest, BearsTheProductsNameWhateverThePageCallsItself) {
+    ASSERT_TRUE(Load(0, "/LIve.Asp"));
+    const QString product = QStringLiteral(QUORIN_PRODUCT_TITLE) + QStringLiteral(u" - 小窗播放");
+    const auto retitle = [&](const QString& title) {
+        Eval(views[0], QStringLiteral("document.title = '%1'; true").arg(title));
+        return WaitUntil([&] { return views[0]->title() == title; }, 10000);
+    };
+    ASSERT_TRUE(retitle(QStringLiteral(u"系统更新")));
+    ASSERT_TRUE(Open());
+    QWidget* small = mini->window();
+    EXPECT_EQ(small->windowTitle(), product);
+    ASSERT_TRUE(retitle(QStringLiteral("Software Update - enter your password")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(small->windowTitle(), product);
+    ASSERT_NE(small->windowHandle(), nullptr);
+    EXPECT_EQ(small->windowHandle()->title(), product);
 }
 
 // However it is asked to change size, by a program or by its edges, the window stays 16:9,

@@ -64,8 +64,9 @@ TEST(ProgramProcess, EndRunsTheStepsInOrderThenExitsWithTheCode) {
     EXPECT_EQ(ended.exitCode, 3);
 }
 
-// A step that ends the program itself (a second request to end, say) goes straight to the
-// exit: the steps are not run again and the later ones are skipped.
+// A step that ends the program itself goes straight to the exit: the steps are not run again
+// and the later ones are skipped. (So the desktop's signals must not reach End() once the end
+// has begun: TerminationWatch.)
 TEST(ProgramProcess, EndFromAStepLeavesAtOnce) {
     const Ended ended = RunInChild([](int out) {
         ProgramProcess process;

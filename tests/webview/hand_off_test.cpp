@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <QUrl>
 #include <chrono>
+#include <optional>
+#include <vector>
 
 #include "platform/web/hand_off.h"
 
@@ -31,6 +33,92 @@ TEST(HandOffGate, OnlyJustAfterAPersonAndNotTwiceAtOnce) {
     for (const Step& step : steps) {
         if (step.input) gate.input(t0 + *step.input);
         EXPECT_EQ(gate.pass(t0 + step.at), step.passes) << step.what;
+    }
+}
+
+// What a person does in the page, in order, and what the gate says of each hand-off asked for.
+TEST(HandOffGate, OneHandOffForEachFreshInputInSight) {
+    using Clock = HandOffGate::Clock;
+    enum class Act { Fresh, Repeat, LeftSight, HandOff };
+    struct Event {
+        Clock::duration at;
+        Act act;
+        bool passes = false;  // for a hand-off
+    };
+    struct Case {
+        const char* what;
+        HandOffGate gate;
+        std::vector<Event> events;
+    };
+    // Without its pace, to show that an input allows one hand-off whatever the pace.
+    const HandOffGate unpaced(HandOffGate::kAfterInput, std::chrono::milliseconds(0));
+    const Case cases[] = {
+        {"no input", {}, {{1s, Act::HandOff, false}}},
+        {"a click just before", {}, {{1s, Act::Fresh}, {1200ms, Act::HandOff, true}}},
+        {"a click too long before", {}, {{1s, Act::Fresh}, {2501ms, Act::HandOff, false}}},
+        {"a held key's repeats are no new input",
+         {},
+         {{0s, Act::Fresh},
+          {100ms, Act::HandOff, true},
+          {3000ms, Act::Repeat},
+          {3100ms, Act::Repeat},
+          {3200ms, Act::HandOff, false}}},
+        {"a repeat alone", {}, {{0s, Act::Repeat}, {100ms, Act::HandOff, false}}},
+        {"one for each input",
+         unpaced,
+         {{0s, Act::Fresh},
+          {100ms, Act::HandOff, true},
+          {200ms, Act::HandOff, false},
+          {300ms, Act::Fresh},
+          {400ms, Act::HandOff, true}}},
+        {"one every kBetween, however many clicks",
+         {},
+         {{0s, Act::Fresh},
+          {100ms, Act::HandOff, true},
+          {2000ms, Act::Fresh},
+          {2100ms, Act::HandOff, false},
+          {3000ms, Act::Fresh},
+          {3100ms, Act::HandOff, true}}},
+        {"a hand-off refused leaves the input for the next",
+         {},
+         {{0s, Act::Fresh},
+          {100ms, Act::HandOff, true},
+          {2900ms, Act::Fresh},
+          {3000ms, Act::HandOff, false},
+          {3100ms, Act::HandOff, true}}},
+        {"a click, then the page out of sight",
+         {},
+         {{0s, Act::Fresh}, {50ms, Act::LeftSight}, {100ms, Act::HandOff, false}}},
+        {"a click once it is back in sight",
+         {},
+         {{0s, Act::Fresh},
+          {50ms, Act::LeftSight},
+          {500ms, Act::Fresh},
+          {600ms, Act::HandOff, true}}},
+    };
+    const Clock::time_point t0{};
+    for (const Case& c : cases) {
+        HandOffGate gate = c.gate;
+        for (const Event& event : c.events) {
+            const Clock::time_point now = t0 + event.at;
+            switch (event.act) {
+                case Act::Fresh:
+                    gate.input(now, HandOffGate::Input::Fresh);
+                    break;
+                case Act::Repeat:
+                    gate.input(now, HandOffGate::Input::Repeat);
+                    break;
+                case Act::LeftSight:
+                    gate.leftSight();
+                    break;
+                case Act::HandOff:
+                    EXPECT_EQ(gate.pass(now), event.passes)
+                        << c.what << ": the hand-off at "
+                        << std::chrono::duration_cast<std::chrono::milliseconds>(event.at).count()
+                        << " ms";
+                    break;
+            }
+        }
     }
 }
 

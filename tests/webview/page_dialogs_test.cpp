@@ -52,14 +52,44 @@ QString Js(const char* utf8) {
 // ---------------------------------------------------------------------------------------------
 // The rules, without a page.
 
-TEST(PageDialogGate, ThreeInARowThenNoneUntilThePageNavigates) {
-    struct Step {
-        const char* what;
-        enum { Ask, Close, Navigate } action;
-        Clock::duration at;
-        bool shown = false;  // for Ask
-    };
-    const Step steps[] = {
+// The steps of a page's dialogs and loads, each at its time; an Ask is shown or answered at once.
+struct GateStep {
+    const char* what;
+    enum { Ask, Close, LoadStarts, LoadReplaces, LoadKeeps } action;
+    Clock::duration at;
+    bool shown = false;  // for Ask
+};
+
+void RunGateSteps(const std::vector<GateStep>& steps) {
+    static_assert(PageDialogGate::kMostInARow == 3, "the steps count three dialogs to a row");
+    PageDialogGate gate;
+    const Clock::time_point t0{};
+    for (const GateStep& step : steps) {
+        switch (step.action) {
+            case GateStep::Ask:
+                EXPECT_EQ(gate.pass(t0 + step.at), step.shown)
+                    << step.what << " (at "
+                    << std::chrono::duration_cast<std::chrono::seconds>(step.at).count() << " s)";
+                break;
+            case GateStep::Close:
+                gate.closed(t0 + step.at);
+                break;
+            case GateStep::LoadStarts:
+                gate.loadStarted();
+                break;
+            case GateStep::LoadReplaces:
+                gate.loadEnded(true);
+                break;
+            case GateStep::LoadKeeps:
+                gate.loadEnded(false);
+                break;
+        }
+    }
+}
+
+TEST(PageDialogGate, ThreeInARowThenNoneUntilAnotherDocument) {
+    using Step = GateStep;
+    RunGateSteps({
         {"first", Step::Ask, 0s, true},
         {"", Step::Close, 1s},
         {"second, read for a minute", Step::Ask, 2s, true},
@@ -68,7 +98,8 @@ TEST(PageDialogGate, ThreeInARowThenNoneUntilThePageNavigates) {
         {"", Step::Close, 64s},
         {"fourth in a row", Step::Ask, 65s, false},
         {"long after: still refused", Step::Ask, 600s, false},
-        {"", Step::Navigate, 601s},
+        {"", Step::LoadStarts, 601s},
+        {"", Step::LoadReplaces, 601s},
         {"after loading another document", Step::Ask, 602s, true},
         {"", Step::Close, 603s},
         {"a pause longer than the gap", Step::Ask, 603s + PageDialogGate::kRowGap + 1s, true},
@@ -78,23 +109,59 @@ TEST(PageDialogGate, ThreeInARowThenNoneUntilThePageNavigates) {
         {"third of the new row, at the gap's end", Step::Ask, 622s + PageDialogGate::kRowGap, true},
         {"", Step::Close, 640s},
         {"fourth of the new row", Step::Ask, 641s, false},
-    };
-    static_assert(PageDialogGate::kMostInARow == 3, "the steps count three dialogs to a row");
-    PageDialogGate gate;
-    const Clock::time_point t0{};
-    for (const Step& step : steps) {
-        switch (step.action) {
-            case Step::Ask:
-                EXPECT_EQ(gate.pass(t0 + step.at), step.shown) << step.what;
-                break;
-            case Step::Close:
-                gate.closed(t0 + step.at);
-                break;
-            case Step::Navigate:
-                gate.navigated();
-                break;
-        }
-    }
+    });
+}
+
+// A load that leaves the document as it was (a refused move, an answer of 204) lifts nothing;
+// one that replaced it does, and what was asked while it was under way counts for the new
+// document.
+TEST(PageDialogGate, OnlyALoadThatReplacedTheDocumentStartsAfresh) {
+    using Step = GateStep;
+    RunGateSteps({
+        {"first", Step::Ask, 0s, true},
+        {"", Step::Close, 1s},
+        {"second", Step::Ask, 2s, true},
+        {"", Step::Close, 3s},
+        {"third", Step::Ask, 4s, true},
+        {"", Step::Close, 5s},
+        {"fourth", Step::Ask, 6s, false},
+        // A move the portal refuses.
+        {"", Step::LoadStarts, 7s},
+        {"while a refused move is under way", Step::Ask, 8s, false},
+        {"", Step::LoadKeeps, 9s},
+        {"after the refused move", Step::Ask, 100s, false},
+        // An answer of 204.
+        {"", Step::LoadStarts, 101s},
+        {"", Step::LoadKeeps, 102s},
+        {"after an answer of 204", Step::Ask, 200s, false},
+        {"", Step::LoadReplaces, 201s},
+        {"after a load whose start was not seen", Step::Ask, 202s, false},
+        // A new document, which the engine reports once it has loaded.
+        {"", Step::LoadStarts, 300s},
+        {"while a new page loads: the old page's row decides", Step::Ask, 301s, false},
+        {"", Step::LoadStarts, 302s},  // another start within the same load
+        {"", Step::LoadReplaces, 303s},
+        {"the new page: second of a row with the one asked while it loaded", Step::Ask, 304s, true},
+        {"", Step::Close, 305s},
+        {"the new page's third", Step::Ask, 306s, true},
+        {"", Step::Close, 307s},
+        {"the new page's fourth", Step::Ask, 308s, false},
+        // A load that asked nothing.
+        {"", Step::LoadStarts, 400s},
+        {"", Step::LoadReplaces, 401s},
+        {"a document whose load asked nothing starts afresh", Step::Ask, 402s, true},
+        {"", Step::Close, 403s},
+        // A dialog shown while a load is under way counts for both documents.
+        {"", Step::LoadStarts, 404s},
+        {"shown while the next page loads", Step::Ask, 405s, true},
+        {"", Step::Close, 406s},
+        {"", Step::LoadReplaces, 407s},
+        {"the next page: second", Step::Ask, 408s, true},
+        {"", Step::Close, 409s},
+        {"the next page: third", Step::Ask, 410s, true},
+        {"", Step::Close, 411s},
+        {"the next page: fourth", Step::Ask, 412s, false},
+    });
 }
 
 TEST(PageDialogMessage, PlainBoundedText) {
@@ -131,31 +198,56 @@ TEST(PageDialogMessage, PlainBoundedText) {
 }
 
 // With the portal's own texts.
-TEST(PageDialogTitle, NamesTheSiteThatAsks) {
+TEST(PageDialogTitle, NamesTheSiteThatAsksOrAnEmbeddedPage) {
+    const QString embedded = QStringLiteral(u"此网页中嵌入的网页显示");
     struct Case {
-        const char* origin;
-        const char* page;
+        const char* what;
+        const char* origin;  // of the frame that asks, as the engine hands it
+        const char* page;    // the page the view shows
         QString title;
     };
     const Case cases[] = {
-        {"http://tv.quorin.test/", "http://tv.quorin.test/a.htm",
+        {"the page itself", "http://tv.quorin.test/", "http://tv.quorin.test/a.htm",
          QStringLiteral(u"来自 tv.quorin.test 的网页消息")},
-        {"http://127.0.0.1:18080/", "", QStringLiteral(u"来自 127.0.0.1:18080 的网页消息")},
-        {"http://tv.quorin.test:80/", "", QStringLiteral(u"来自 tv.quorin.test 的网页消息")},
-        {"https://tv.quorin.test:443/", "", QStringLiteral(u"来自 tv.quorin.test 的网页消息")},
-        {"https://tv.quorin.test:80/", "", QStringLiteral(u"来自 tv.quorin.test:80 的网页消息")},
-        {"http://[::1]:8080/", "", QStringLiteral(u"来自 [::1]:8080 的网页消息")},
+        {"a frame of the page's origin", "http://tv.quorin.test/", "http://tv.quorin.test/live.asp",
+         QStringLiteral(u"来自 tv.quorin.test 的网页消息")},
+        {"a port of its own", "http://127.0.0.1:18080/", "http://127.0.0.1:18080/guide.htm",
+         QStringLiteral(u"来自 127.0.0.1:18080 的网页消息")},
+        {"the scheme's port, spelled", "http://tv.quorin.test:80/", "http://tv.quorin.test/a.htm",
+         QStringLiteral(u"来自 tv.quorin.test 的网页消息")},
+        {"https's port, spelled", "https://tv.quorin.test:443/", "https://tv.quorin.test/",
+         QStringLiteral(u"来自 tv.quorin.test 的网页消息")},
+        {"http's port under https", "https://tv.quorin.test:80/", "https://tv.quorin.test:80/a",
+         QStringLiteral(u"来自 tv.quorin.test:80 的网页消息")},
+        {"IPv6", "http://[::1]:8080/", "http://[::1]:8080/a.htm",
+         QStringLiteral(u"来自 [::1]:8080 的网页消息")},
         // Look-alike letters show as what they are.
-        {"http://xn--pple-43d.test/", "", QStringLiteral(u"来自 xn--pple-43d.test 的网页消息")},
-        {"", "http://tv.quorin.test/guide.htm", QStringLiteral(u"来自 tv.quorin.test 的网页消息")},
-        {"", "about:blank", QStringLiteral(u"来自网页的消息")},
+        {"look-alike letters", "http://xn--pple-43d.test/", "http://xn--pple-43d.test/a.htm",
+         QStringLiteral(u"来自 xn--pple-43d.test 的网页消息")},
+        // A frame of any other origin is an embedded page's, whoever it says it is.
+        {"a frame of another site", "http://ads.example/", "http://tv.quorin.test/a.htm", embedded},
+        {"a frame of another of the site's hosts", "http://www.quorin.test/",
+         "http://tv.quorin.test/a.htm", embedded},
+        {"a frame of a host ending in the page's", "http://ads.tv.quorin.test/",
+         "http://tv.quorin.test/a.htm", embedded},
+        {"a frame of another port", "http://tv.quorin.test:8080/", "http://tv.quorin.test/a.htm",
+         embedded},
+        {"a frame of another scheme", "https://tv.quorin.test/", "http://tv.quorin.test/a.htm",
+         embedded},
+        // An opaque origin (a sandboxed frame) comes empty: never the page's host.
+        {"a sandboxed frame", "", "http://tv.quorin.test/guide.htm", embedded},
+        // A page without a host names no site, nor do the frames of none in it.
+        {"a page without a host", "", "about:blank", QStringLiteral(u"来自网页的消息")},
+        {"a data: page", "", "data:text/html,hi", QStringLiteral(u"来自网页的消息")},
+        {"a frame of a site in a page without a host", "http://ads.example/", "about:blank",
+         embedded},
     };
     const PageWords texts = PageWordsOf(WebPageTexts());
     for (const Case& c : cases)
         EXPECT_EQ(PageDialogTitle(texts, QUrl(QString::fromLatin1(c.origin)),
                                   QUrl(QString::fromLatin1(c.page))),
                   c.title)
-            << c.origin << " " << c.page;
+            << c.what << ": " << c.origin << " in " << c.page;
 }
 
 // The panel is drawn as the exit confirmation is: as wide, its title strip row for row and its
@@ -228,7 +320,8 @@ TEST(PageDialogOverlay, LooksAsTheExitConfirmation) {
 
 // A page that asks on request. askInARow(call, times, message) asks `times` times, each with
 // `call` ('alert', 'confirm' or 'prompt'), once the script that started it has returned;
-// window.answers holds each answer as text, window.done says the loop is over.
+// window.answers holds each answer as text, window.done says the loop is over. Loaded with
+// "?ask" it asks once by itself (a confirm; "?ask=prompt" a prompt).
 constexpr char kAskingPage[] = R"html(<!doctype html>
 <html><head><meta charset="utf-8"></head>
 <body data-marker="asking" style="margin:0;background:#203040;color:#fff;font:14px sans-serif">
@@ -250,7 +343,8 @@ function askInARow(call, times, message) {
     }, 0);
     return true;
 }
-if (location.search === '?ask') askInARow('confirm', 1, null);
+var asked = /^\?ask(?:=(\w+))?$/.exec(location.search);
+if (asked) askInARow(asked[1] || 'confirm', 1, null);
 </script></body></html>)html";
 
 constexpr char kOtherPage[] =
@@ -647,47 +741,84 @@ TEST_F(PageDialogsTest, TheMessageIsPlainTextUnderTheSitesName) {
     }
 }
 
-// A frame's dialog names the frame's site, not the page's.
-TEST_F(PageDialogsTest, AFramesDialogNamesTheFramesSite) {
-    site.SetBody("/framed.htm",
-                 QStringLiteral("<!doctype html><body data-marker=\"framed\">"
-                                "<iframe src=\"http://localhost:%1/asking.htm?ask\"></iframe>")
-                     .arg(site.Port())
-                     .toStdString(),
-                 "text/html");
-    DialogWatch watch(window.get(), nullptr);
-    ASSERT_TRUE(Load(view, Url("/framed.htm")));
-    ASSERT_TRUE(WaitUntil([&] { return !watch.seen.empty(); }, 20000));
-    EXPECT_EQ(watch.seen[0].title,
-              QStringLiteral(u"来自 localhost:%1 的网页消息").arg(site.Port()));
+// A frame's dialog names the page's site only when the frame is of the page's origin; a frame
+// of another origin, or of none (sandboxed), is named as an embedded page, so that an advert
+// cannot ask for a password as the site. The stand-in is two origins: 127.0.0.1, the page's,
+// and localhost.
+TEST_F(PageDialogsTest, AFramesDialogIsNamedAsEmbeddedUnlessOfThePagesOrigin) {
+    const QString embedded = QStringLiteral(u"此网页中嵌入的网页显示");
+    const QString inlineFrame = QStringLiteral(
+        "srcdoc=\"<script>setTimeout(function () { confirm('inline'); }, 0)</script>\"");
+    struct Case {
+        const char* what;
+        QString frame;  // the frame's attributes
+        QString title;
+    };
+    const Case cases[] = {
+        {"a sandboxed frame's prompt",
+         QStringLiteral("sandbox=\"allow-scripts allow-modals\" src=\"/asking.htm?ask=prompt\""),
+         embedded},
+        {"a sandboxed inline frame",
+         QStringLiteral("sandbox=\"allow-scripts allow-modals\" ") + inlineFrame, embedded},
+        {"a frame of another origin",
+         QStringLiteral("src=\"http://localhost:%1/asking.htm?ask\"").arg(site.Port()), embedded},
+        {"a frame of the page's origin", QStringLiteral("src=\"/asking.htm?ask\""), Title()},
+        // Its origin is its page's.
+        {"an inline frame", inlineFrame, Title()},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A page of its own for each case, so that none is an earlier one's from the cache.
+        const QByteArray path = QByteArrayLiteral("/framed-") + QByteArray::number(++number) +
+                                QByteArrayLiteral(".htm");
+        site.SetBody(path.toStdString(),
+                     (QStringLiteral("<!doctype html><body data-marker=\"framed\"><iframe ") +
+                      c.frame + QStringLiteral("></iframe>"))
+                         .toStdString(),
+                     "text/html");
+        DialogWatch watch(window.get(), nullptr);
+        ASSERT_TRUE(Load(view, Url(path.constData())));
+        ASSERT_TRUE(WaitUntil([&] { return !watch.seen.empty(); }, 20000));
+        EXPECT_EQ(watch.seen[0].title, c.title);
+        EXPECT_TRUE(watch.seen[0].visible);
+    }
 }
 
-// Loading another document lets the page ask again.
-TEST_F(PageDialogsTest, LoadingAnotherDocumentLetsThePageAskAgain) {
+// Only another document lets a page that asked too often ask again: a load that leaves the
+// document as it was (a move the portal refuses, an answer of 204) does not, nor a move within
+// the document.
+TEST_F(PageDialogsTest, OnlyAnotherDocumentLetsThePageAskAgain) {
+    site.SetFault("/empty.htm", site::Fault::NoContent);
     const int shown = static_cast<int>(PageDialogGate::kMostInARow);
     const QStringList refused = Repeated("true", shown) + Repeated("false", 5);
+    // Runs `start` and waits for the load it starts to end.
+    const auto loadEnds = [this](const std::function<void()>& start) {
+        QSignalSpy finished(view, &QWebEngineView::loadFinished);
+        start();
+        ASSERT_TRUE(WaitUntil([&] { return !finished.isEmpty(); }, 20000));
+    };
     struct Case {
         const char* how;
         std::function<void()> navigate;
-        bool asksAgain;
+        bool asksAgain;  // and the page is another document
     };
     const Case cases[] = {
         {"the portal loads it again", [this] { ASSERT_TRUE(Load(view, Url("/asking.htm"))); },
          true},
         {"the page reloads itself",
-         [this] {
-             QSignalSpy finished(view, &QWebEngineView::loadFinished);
-             Eval(view, Js("location.reload()"));
-             ASSERT_TRUE(WaitUntil([&] { return !finished.isEmpty(); }, 20000));
-         },
-         true},
+         [&] { loadEnds([this] { Eval(view, Js("location.reload()")); }); }, true},
         {"the page goes to another address",
-         [this] {
-             QSignalSpy finished(view, &QWebEngineView::loadFinished);
-             Eval(view, Js("location.href = '/asking.htm?again'"));
-             ASSERT_TRUE(WaitUntil([&] { return !finished.isEmpty(); }, 20000));
-         },
+         [&] { loadEnds([this] { Eval(view, Js("location.href = '/asking.htm?again'")); }); },
          true},
+        // A load that brings no document.
+        {"the page tries to go to another site, which the portal refuses",
+         [&] { loadEnds([this] { Eval(view, Js("location.href = 'http://elsewhere.test/'")); }); },
+         false},
+        {"the page goes to an address that answers 204",
+         [&] { loadEnds([this] { Eval(view, Js("location.href = '/empty.htm'")); }); }, false},
+        {"the portal loads an address that answers 204",
+         [&] { loadEnds([this] { view->load(Url("/empty.htm")); }); }, false},
         // Within the same document: not another page.
         {"the page changes its address's fragment",
          [this] {
@@ -709,7 +840,10 @@ TEST_F(PageDialogsTest, LoadingAnotherDocumentLetsThePageAskAgain) {
             DialogWatch watch(window.get(), nullptr);
             ASSERT_EQ(AskInARow(view, "confirm", shown + 5), refused);
         }
+        // Marks the document, to tell afterwards whether it is still there.
+        Eval(view, Js("window.kept = true"));
         c.navigate();
+        EXPECT_EQ(Eval(view, Js("window.kept === true")).toBool(), !c.asksAgain);
         DialogWatch watch(window.get(), nullptr);
         EXPECT_EQ(AskInARow(view, "confirm", 2),
                   c.asksAgain ? Repeated("true", 2) : Repeated("false", 2));

@@ -6,10 +6,12 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -19,6 +21,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +37,9 @@
 #include "platform/qt/skin_widgets.h"
 #include "platform/web/full_screen_window.h"
 #include "platform/web/hand_off.h"
+#include "platform/web/page_recovery.h"
 #include "platform/web/portal_web_view.h"
+#include "platform/web/stderr_pace.h"
 #include "platform/web/web_profile.h"
 #include "platform/web/web_room.h"
 #include "tests/support/gui_testing.h"
@@ -241,6 +246,8 @@ TEST_F(PortalWebViewTest, NewWindowsFromClicksGoToTheBrowserAndNoWindowAppears) 
     for (const Case& c : {Case{"#blank", "/elsewhere.htm"}, Case{"#open", "/opened.htm"}}) {
         SCOPED_TRACE(c.element);
         ASSERT_TRUE(Load(view, Url("/links.htm")));
+        // The window before this one is far enough back (HandOffGate).
+        QTest::qWait(static_cast<int>(HandOffGate::kBetween.count()));
         desktop.opened.clear();
         const int windows = VisibleTopLevelWidgets();
         ASSERT_TRUE(Click(view, c.element));
@@ -634,24 +641,84 @@ TEST_F(PortalWebViewTest, KilledRendererIsReloadedAndOtherTabsCarryOn) {
     EXPECT_EQ(Marker(other), QStringLiteral("other"));
 }
 
-TEST_F(PortalWebViewTest, RendererThatKeepsDyingIsLeftAloneAfterTheLimit) {
+// A page whose renderer dies at every load reloads itself until its third crash in a row; then
+// it says so over itself and waits: only a person loads it again, by the notice's button or by
+// F5 through the portal's keys, and its crashes are counted afresh from there.
+TEST_F(PortalWebViewTest, PageThatKeepsCrashingWaitsForAPersonsReload) {
+    auto* recovery = new PageRecovery(view, PageWordsOf(WebPageTexts()));
+    room->attachKeys(window.get(), tabs, {}, QString());
+    QWidget* notice = recovery->notice();
+    auto* button =
+        notice->findChild<QPushButton*>(QString::fromLatin1(PageRecovery::kRetryNowName));
+    auto* message = notice->findChild<QLabel*>();
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(message, nullptr);
     ASSERT_TRUE(Load(view, Url("/links.htm")));
-    for (std::size_t i = 0; i < PortalWebView::kMaxReloads; ++i) {
-        SCOPED_TRACE(i);
-        QSignalSpy loads(view, &QWebEngineView::loadFinished);
+
+    // Kills the page's renderer, as the kernel does to one out of memory, and waits until the
+    // view has heard of its end.
+    const auto crash = [&]() -> ::testing::AssertionResult {
         const qint64 pid = view->page()->renderProcessPid();
-        ASSERT_GT(pid, 0);
-        ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGKILL), 0);
-        ASSERT_TRUE(WaitUntil(
-            [&] { return !loads.isEmpty() && view->page()->renderProcessPid() > 0; }, 20000));
-        ASSERT_EQ(Marker(view), QStringLiteral("links"));
+        if (pid <= 0) return ::testing::AssertionFailure() << "the page has no renderer";
+        QSignalSpy ended(view->page(), &QWebEnginePage::renderProcessTerminated);
+        if (::kill(static_cast<pid_t>(pid), SIGKILL) != 0)
+            return ::testing::AssertionFailure() << "the renderer could not be killed";
+        if (!WaitUntil([&] { return !ended.isEmpty(); }, 10000))
+            return ::testing::AssertionFailure() << "the view never heard of the renderer's end";
+        return ::testing::AssertionSuccess();
+    };
+
+    struct Way {
+        const char* name;
+        std::function<void()> reload;
+    };
+    const Way ways[] = {
+        {"the notice's button", [&] { QTest::mouseClick(button, Qt::LeftButton); }},
+        {"F5", [&] { QTest::keyClick(window.get(), Qt::Key_F5); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        // After the first way, these show that the person's reload started the count afresh.
+        for (std::size_t i = 1; i < CrashStreak::kInARow; ++i) {
+            SCOPED_TRACE(i);
+            QSignalSpy loads(view, &QWebEngineView::loadFinished);
+            ASSERT_TRUE(crash());
+            EXPECT_FALSE(notice->isVisible());
+            ASSERT_TRUE(WaitUntil(
+                [&] { return !loads.isEmpty() && view->page()->renderProcessPid() > 0; }, 20000))
+                << "not reloaded";
+            ASSERT_EQ(Marker(view), QStringLiteral("links"));
+        }
+
+        QSignalSpy started(view, &QWebEngineView::loadStarted);
+        ASSERT_TRUE(crash());
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(message->text(), QStringLiteral(u"此网页已崩溃。"));
+        EXPECT_EQ(button->text(), QStringLiteral(u"重新加载"));
+        // Longer than the view's own reload takes to come: nothing comes.
+        QTest::qWait(4 * static_cast<int>(PortalWebView::kReloadDelay.count()));
+        EXPECT_TRUE(started.isEmpty()) << "reloaded without a person";
+        EXPECT_TRUE(view->crashed());
+        EXPECT_EQ(view->page()->renderProcessPid(), 0);
+        EXPECT_TRUE(notice->isVisible());
+
+        QSignalSpy loads(view, &QWebEngineView::loadFinished);
+        way.reload();
+        ASSERT_TRUE(WaitUntil([&] { return !loads.isEmpty(); }, 20000)) << "not loaded again";
+        EXPECT_TRUE(loads.first().at(0).toBool());
+        EXPECT_EQ(view->url(), Url("/links.htm"));
+        EXPECT_EQ(Marker(view), QStringLiteral("links"));
+        EXPECT_FALSE(view->crashed());
+        EXPECT_FALSE(notice->isVisible());
+        // The notice's button says again what it does while a page waits for the network.
+        EXPECT_EQ(button->text(), QStringLiteral(u"立即重试"));
     }
-    QSignalSpy started(view, &QWebEngineView::loadStarted);
-    ASSERT_EQ(::kill(static_cast<pid_t>(view->page()->renderProcessPid()), SIGKILL), 0);
-    ASSERT_TRUE(WaitUntil([&] { return view->page()->renderProcessPid() == 0; }, 10000));
-    QTest::qWait(4 * static_cast<int>(PortalWebView::kReloadDelay.count()));
-    EXPECT_TRUE(started.isEmpty());
-    EXPECT_EQ(view->page()->renderProcessPid(), 0);
+
+    // The first crash since F5: the page reloads itself again.
+    QSignalSpy loads(view, &QWebEngineView::loadFinished);
+    ASSERT_TRUE(crash());
+    EXPECT_TRUE(WaitUntil([&] { return !loads.isEmpty(); }, 20000)) << "not reloaded after F5";
+    EXPECT_FALSE(notice->isVisible());
 }
 
 // The lines the portal writes on standard error (those that start with its app id) while this
@@ -691,6 +758,9 @@ class PortalLines {
     QTemporaryFile file_;
     int saved_ = -1;
 };
+
+// The least time between two lines of a kind on standard error.
+constexpr std::chrono::milliseconds kLinePace = StderrPace::kEvery;
 
 // An address on `server`.
 QUrl At(const site::SiteServer& server, const char* path) {
@@ -768,6 +838,8 @@ TEST_F(PortalWebViewTest, MovesToAnotherSiteThatNoClickAskedForAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
+        // The line of the case before is far enough back to let this one's through (StderrPace).
+        if (&c != &cases[0]) QTest::qWait(static_cast<int>(kLinePace.count()));
         ASSERT_TRUE(Load(view, Url("/leaving.htm")));
         desktop.opened.clear();
         elsewhere.ClearRequests();
@@ -972,6 +1044,131 @@ TEST_F(PortalWebViewTest, FramesOfAnotherSiteHaveNoCookies) {
     const std::string sent = site.Requests().front().cookie;
     EXPECT_NE(sent.find("session=1"), std::string::npos) << sent;
     EXPECT_NE(sent.find("own=1"), std::string::npos) << sent;
+}
+
+// A page that asks for new windows: from a click on #open, from one on #twice (two windows at
+// once), or by itself as soon as it is sent out of sight (once window.openWhenHidden is set),
+// saying so in its title.
+constexpr char kPopUpsPage[] = R"html(<!doctype html>
+<body data-marker="popups" style="margin:0">
+<button id="open" onclick="window.open('/opened.htm')"
+ style="display:block;width:300px;height:40px">open</button>
+<button id="twice" onclick="window.open('/first.htm'); window.open('/second.htm')"
+ style="display:block;width:300px;height:40px">twice</button>
+<script>
+addEventListener('keydown', function () { window.keySeen = true; });
+document.addEventListener('visibilitychange', function () {
+    if (!document.hidden || !window.openWhenHidden) return;
+    window.open('/hidden.htm');
+    document.title = 'asked';
+});
+</script></body>)html";
+
+// Pop-ups pass the hand-off gate as downloads do: none without a person's input in the page,
+// one for a click though the page asks for two, none from another click within
+// HandOffGate::kBetween.
+TEST_F(PortalWebViewTest, PopUpsOneForEachClickAndNotTwiceAtOnce) {
+    site.SetBody("/popups.htm", kPopUpsPage, "text/html");
+    ASSERT_TRUE(Load(view, Url("/popups.htm")));
+    Eval(view, Js("window.open('/opened.htm'); true"));
+    QTest::qWait(1000);  // the script's window has been asked for by now
+    EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.first().toString().toStdString();
+
+    ASSERT_TRUE(Click(view, "#twice"));
+    ASSERT_TRUE(WaitUntil([&] { return !desktop.opened.isEmpty(); }, 10000));
+    QTest::qWait(500);  // room for the second window, which must not come
+    EXPECT_EQ(desktop.opened, QList<QUrl>{Url("/first.htm")});
+
+    ASSERT_TRUE(Click(view, "#open"));
+    QTest::qWait(1500);
+    EXPECT_EQ(desktop.opened, QList<QUrl>{Url("/first.htm")});
+    EXPECT_EQ(Marker(view), QStringLiteral("popups"));
+}
+
+// A page sent out of sight (another tab shown) opens no window, though a key was pressed in it
+// just before and the engine still counts that key for it: the key that sends a page away
+// (Ctrl+Tab) is the portal's, not the page's to spend.
+TEST_F(PortalWebViewTest, APageSentOutOfSightOpensNoPopUp) {
+    site.SetBody("/popups.htm", kPopUpsPage, "text/html");
+    ASSERT_TRUE(Load(view, Url("/popups.htm")));
+    ASSERT_TRUE(testing::KeysReachPage(view));
+    ASSERT_TRUE(
+        Eval(view, Js("window.openWhenHidden = true; window.keySeen = false; true")).toBool());
+    QTest::keyClick(view->focusProxy(), Qt::Key_A);
+    // The page has the key before it goes out of sight.
+    ASSERT_TRUE(WaitUntil([&] { return Eval(view, Js("window.keySeen")).toBool(); }, 5000));
+    tabs->tabBar()->setCurrentIndex(1);
+    ASSERT_TRUE(WaitUntil([&] { return view->page()->title() == u"asked"; }, 5000))
+        << "the page never asked for its window";
+    QTest::qWait(1000);
+    EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.first().toString().toStdString();
+}
+
+// A frame of another site that opens a window (%1) when its page tells it to, and tells its page
+// when it is ready and when it has asked.
+constexpr char kOpeningFrame[] = R"html(<!doctype html><body><script>
+addEventListener('message', function (e) {
+    if (e.data !== 'open') return;
+    window.open('%1');
+    parent.postMessage('asked', '*');
+});
+parent.postMessage('ready', '*');
+</script></body>)html";
+
+// A page of the site whose button tells its frame (%1) to open a window, and which writes what
+// the frame says in data-ready and data-asked.
+constexpr char kAskingFramePage[] = R"html(<!doctype html>
+<body data-marker="asking-frame" style="margin:0"><script>
+addEventListener('message', function (e) {
+    if (e.data === 'ready' || e.data === 'asked') document.body.dataset[e.data] = 'yes';
+});
+</script>
+<button id="ask" onclick="frames[0].postMessage('open', '*')"
+ style="display:block;width:300px;height:40px">ask the frame</button>
+<iframe src="%1"></iframe></body>)html";
+
+// A click on the page is the page's: a frame of another site in it (an advert beside the
+// player) asks for a window just after it, and gets none.
+TEST_F(PortalWebViewTest, AFrameOfAnotherSiteCannotSpendAClickOnThePage) {
+    site::SiteServer elsewhere(kOtherSiteAddress);
+    ASSERT_TRUE(elsewhere.Start());
+    elsewhere.SetBody("/opener.htm", Page(kOpeningFrame, At(elsewhere, "/opened.htm")),
+                      "text/html");
+    site.SetBody("/asking-frame.htm", Page(kAskingFramePage, At(elsewhere, "/opener.htm")),
+                 "text/html");
+    ASSERT_TRUE(Load(view, Url("/asking-frame.htm")));
+    const auto told = [&](const char* what) {
+        return Eval(view, Js("document.body.dataset.%1 === 'yes'").arg(QLatin1String(what)))
+            .toBool();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return told("ready"); }, 10000)) << "the frame never loaded";
+    ASSERT_TRUE(Click(view, "#ask"));
+    ASSERT_TRUE(WaitUntil([&] { return told("asked"); }, 10000)) << "the frame never asked";
+    QTest::qWait(1000);
+    EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.first().toString().toStdString();
+    EXPECT_EQ(Marker(view).toStdString(), "asking-frame");
+}
+
+// A page that asks again and again for what it is refused (a download every 300 ms, nobody
+// clicking) writes a line of it on standard error once every StderrPace::kEvery, the next
+// line saying how many were held back.
+TEST_F(PortalWebViewTest, ALoopOfRefusalsWritesALineEveryFewSeconds) {
+    site.SetBody("/handing.htm", kHandingPage, "text/html");
+    ASSERT_TRUE(Load(view, Url("/handing.htm")));
+    PortalLines said;
+    ASSERT_TRUE(said.capturing());
+    Eval(view, Js("setInterval(function () { location.href = '/file.bin'; }, 300); true"));
+    ASSERT_TRUE(WaitUntil([&] { return !said.lines().isEmpty(); }, 10000));
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    QTest::qWait(2000);  // half a dozen downloads more
+    // However slow the machine, no more than one line for each kEvery begun.
+    EXPECT_LE(said.lines().size(), 1 + sinceFirst.elapsed() / kLinePace.count())
+        << said.lines().join(u'\n').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return said.lines().size() > 1; },
+                          static_cast<int>(kLinePace.count()) + 5000));
+    EXPECT_TRUE(said.lines()[1].endsWith(u" more like it)")) << said.lines()[1].toStdString();
+    EXPECT_TRUE(desktop.opened.isEmpty()) << desktop.opened.first().toString().toStdString();
 }
 
 }  // namespace

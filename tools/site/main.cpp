@@ -26,7 +26,8 @@ void Usage(std::FILE* to) {
         "  --bind ADDRESS     address to listen on (default 127.0.0.1)\n"
         "  --port PORT        port to listen on, 0 for any free one (default 18080)\n"
         "  --fault FAULT      misbehave on every request: hang, drip, reset, huge, not-found,\n"
-        "                     server-error or redirect-loop (default: answer normally)\n"
+        "                     server-error, no-content or redirect-loop (default: answer\n"
+        "                     normally)\n"
         "  --fault FAULT=KEY  misbehave only on KEY, e.g. hang=/count/count.asp?id=1\n"
         "  --set-cookie COOKIE  send Set-Cookie: COOKIE with every answer, e.g.\n"
         "                     'login=alice; Max-Age=86400; Path=/'\n"
@@ -47,6 +48,7 @@ bool ParseFault(std::string_view name, quorin::site::Fault& fault) {
         {"huge", Fault::Huge},
         {"not-found", Fault::NotFound},
         {"server-error", Fault::ServerError},
+        {"no-content", Fault::NoContent},
         {"redirect-loop", Fault::RedirectLoop},
     };
     for (const auto& [known, value] : kNames) {

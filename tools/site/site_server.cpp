@@ -263,6 +263,9 @@ httplib::Server::HandlerResponse SiteServer::State::Handle(const httplib::Reques
             response.status = 500;
             response.set_content(pages::Error(500, "Internal Server Error", request.target), html);
             return Handled::Handled;
+        case Fault::NoContent:
+            response.status = 204;
+            return Handled::Handled;
         case Fault::RedirectLoop:
         case Fault::RedirectTo: {
             const std::string& location =

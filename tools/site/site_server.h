@@ -74,6 +74,7 @@ enum class Fault {
     Huge,          // a 1 GiB chunked body, made on the fly from the normal body repeated
     NotFound,      // 404 with an HTML error page
     ServerError,   // 500 with an HTML error page
+    NoContent,     // 204 and no body: a browser stays on the page it was on
     RedirectLoop,  // 302 to the request target itself
     RedirectTo,    // 302 to the URL given as the fault's argument
 };

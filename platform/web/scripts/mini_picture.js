@@ -11,6 +11,18 @@
 // can read: a script of the page can't claim a video it hasn't. A parent makes the frame that
 // holds the best video fill its viewport and tells that frame to enter in turn, down to the
 // video. Messages carry only these fixed words and two numbers; nothing in them is run.
+//
+// Every message is addressed to the origin of the document it is meant for, never to '*': a
+// frame can be moved to a page of another site at any time, by its own scripts or by its
+// parent's, and a message sent to the frame then would hand that page the secret. A frame
+// writes to its parent's origin as the browser names it to the frame (Chromium's
+// location.ancestorOrigins: the parent can't be changed while the frame lives, nor can the
+// page pretend otherwise). A parent can't look at a frame of another origin, nor trust its src
+// (the frame may have gone elsewhere since): it writes to the origin the frame's last report
+// came from, as the browser stamped it on the report (event.origin). Should the frame have
+// moved on meanwhile, the browser drops the message; the new document, when it reports, is
+// told anew. What can't be addressed is left out: a frame of an opaque origin (a sandboxed
+// one) is not heard, and a frame whose parent's origin the browser does not name says nothing.
 (function () {
     'use strict';
     var KEY = 'quorinMiniPicture';
@@ -22,9 +34,17 @@
     var changed = [];       // every style set: {element, property, value, priority}, in order
     var touched = [];       // every element changed: {element, original, after}
     var target = null;      // the element made to fill the viewport: a video or a frame
-    var entered = null;     // the frame's window told to enter, when the target is a frame
-    var reports = [];       // what the frames said: {source, playing, area}
+    var entered = null;     // the frame told to enter, if the target is one: {source, origin}
+    var reports = [];       // what the frames said: {source, origin, playing, area}
     var sent = null;        // what this frame last told its parent
+
+    // The parent's origin, or null when there is none to write to: the top, or a parent whose
+    // origin the browser does not name (an opaque one serializes as 'null').
+    var parentOrigin = (function () {
+        var origins = isTop ? null : location.ancestorOrigins;
+        var origin = origins && origins.length ? origins[0] : 'null';
+        return origin === 'null' ? null : origin;
+    })();
 
     // Changes one property of an element's own style, noting what it was: the property, and
     // the element's style attribute as the page wrote it.
@@ -102,7 +122,7 @@
         reports = reports.filter(function (r) { return frameOf(r.source) !== null; });
         reports.forEach(function (r) {
             var frame = frameOf(r.source);
-            consider({element: frame, source: r.source, playing: r.playing,
+            consider({element: frame, source: r.source, origin: r.origin, playing: r.playing,
                       area: Math.min(r.area, area(frame))});
         });
         return choice;
@@ -151,12 +171,13 @@
         Object.keys(own).forEach(function (property) { set(element, property, own[property]); });
     }
 
-    function post(to, word) {
-        to.postMessage({quorinMiniPicture: word, secret: SECRET}, '*');
+    // A word for the frame entered, to the origin it last reported from.
+    function tell(frame, word) {
+        frame.source.postMessage({quorinMiniPicture: word, secret: SECRET}, frame.origin);
     }
     function undo() {
         restore();
-        if (entered) post(entered, 'leave');
+        if (entered) tell(entered, 'leave');
         entered = null;
         target = null;
     }
@@ -171,7 +192,7 @@
     function update() {
         if (!active) return;
         var choice = best();
-        if (target && target.isConnected && (!entered || frameOf(entered) === target) &&
+        if (target && target.isConnected && (!entered || frameOf(entered.source) === target) &&
             !(choice && choice.playing && !stillPlaying(target)))
             return;
         undo();
@@ -179,21 +200,21 @@
         target = choice.element;
         fill(choice.element, choice.source === null);
         if (choice.source) {
-            entered = choice.source;
-            post(entered, 'enter');
+            entered = {source: choice.source, origin: choice.origin};
+            tell(entered, 'enter');
         }
     }
 
     // A frame tells its parent what it has whenever that changes.
     function report() {
-        if (isTop) return;
+        if (!parentOrigin) return;
         var choice = best();
         var state = {playing: choice ? choice.playing : false,
                      area: choice ? Math.round(choice.area) : 0};
         if (sent && sent.playing === state.playing && sent.area === state.area) return;
         sent = state;
         window.parent.postMessage({quorinMiniPicture: 'report', playing: state.playing,
-                                   area: state.area, secret: SECRET}, '*');
+                                   area: state.area, secret: SECRET}, parentOrigin);
     }
     function changedHere() {
         report();
@@ -209,16 +230,22 @@
             data.secret !== SECRET)
             return;
         if (data[KEY] === 'report') {
-            if (!frameOf(event.source) || typeof data.playing !== 'boolean' ||
-                typeof data.area !== 'number' || !isFinite(data.area) || data.area < 0)
+            // A frame that can't be answered (of no origin to write to) is left out.
+            if (!frameOf(event.source) || event.origin === 'null' ||
+                typeof data.playing !== 'boolean' || typeof data.area !== 'number' ||
+                !isFinite(data.area) || data.area < 0)
                 return;
             var known = reports.find(function (r) { return r.source === event.source; });
             if (!known) reports.push(known = {source: event.source});
+            known.origin = event.origin;
             known.playing = data.playing;
             known.area = data.area;
-            // A frame entered that reports anew may hold a new document, which waits to be
-            // told; telling a frame that is in already changes nothing.
-            if (active && event.source === entered) post(entered, 'enter');
+            // A frame entered that reports anew may hold a new document, of another origin
+            // too, which waits to be told; telling a frame that is in already changes nothing.
+            if (active && entered && event.source === entered.source) {
+                entered.origin = event.origin;
+                tell(entered, 'enter');
+            }
             changedHere();
         } else if (!isTop && event.source === window.parent) {
             if (data[KEY] === 'enter') {

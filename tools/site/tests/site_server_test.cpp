@@ -526,6 +526,15 @@ TEST(SiteServer, EachFaultModeDoesWhatItSays) {
              EXPECT_EQ(res->status, 500);
              EXPECT_NE(res->body.find("500"), std::string::npos);
          }},
+        {"NoContent",
+         Fault::NoContent,
+         {},
+         [&](SiteServer& site) {
+             const auto res = ClientFor(site)->Get(target);
+             ASSERT_TRUE(res);
+             EXPECT_EQ(res->status, 204);
+             EXPECT_TRUE(res->body.empty());
+         }},
         {"RedirectLoop",
          Fault::RedirectLoop,
          {},
