@@ -9,7 +9,8 @@ player's size ('chromium-mini', 384 x 216).
 
 Two ways of putting the page on the screen are measured as programs of their own
 (bench/view_paths.cpp, started as the portal starts the engine): 'path-widget' (QWebEngineView,
-the portal's way) and 'path-quick' (a Qt Quick WebEngineView in an embedded QQuickView).
+the portal's way), 'path-quick' (a Qt Quick WebEngineView in an embedded QQuickView) and
+'path-paced' (QWebEngineView taking the engine's frames at most every 33 ms while nobody uses it).
 
 The channel is the stand-in's own test card and tone, made again at the sizes asked for
 (make_channel.sh; 720p25 at 2.5 Mbit/s and 1080p50 at 6 Mbit/s by default) and served by the
@@ -23,6 +24,10 @@ from the start, for MEASURE seconds:
   CPU s/s        user + system CPU time of the whole process tree over the window, per second
   decoded fps    getVideoPlaybackQuality().totalVideoFrames gained over the window, per second
   dropped        droppedVideoFrames gained over the window
+  presented fps  requestVideoFrameCallback's presentedFrames gained over the window, per second:
+                 the video's frames that reached the screen
+  spread         the intervals between those presentations over the window: their median and
+                 95th percentile in ms (even presentation: both near one frame of the video)
   PSS            /proc/PID/smaps_rollup summed over the tree, at the start of the window and
                  at its end; anon PSS is its anonymous part (see compare.py)
 The programs run in turn, interleaved (portal, bare, Chromium, portal, ...), RUNS times each
@@ -82,11 +87,22 @@ CHROMIUM_WINDOWS = {"chromium": "698,498", "chromium-mini": "384,216"}
 NAMES = {"portal": "portal (quorin-tv-timing)", "before": "portal before (--before)", "bare": "bare program",
          "chromium": "Chromium app mode", "mini": "portal, mini player",
          "chromium-mini": "Chromium app mode, 384x216",
-         "path-widget": "QWebEngineView in a window", "path-quick": "Qt Quick view in a window container"}
+         "path-widget": "QWebEngineView in a window", "path-quick": "Qt Quick view in a window container",
+         "path-paced": "QWebEngineView, frames taken every 33 ms"}
 MINI_PLAYER_KEY = "ctrl+shift+m"
 PLAY = ("(function () { var v = document.querySelector('video'); if (!v) return 'no video';"
         " return v.play().then(function () { return 'playing'; },"
         " function (e) { return String(e); }); })()")
+# The page's video tells each frame it presents (requestVideoFrameCallback): how many so far and
+# when, the times of the window's presentations kept from PRESENTED_RESET on.
+PRESENTED_SETUP = ("(function () { var v = document.querySelector('video');"
+                   " if (!v || !v.requestVideoFrameCallback) return false;"
+                   " var r = window.quorinPresented = {frames: 0, times: []};"
+                   " function seen(now, meta) { r.frames = meta.presentedFrames; r.times.push(now);"
+                   " if (r.times.length > 20000) r.times.shift(); v.requestVideoFrameCallback(seen); }"
+                   " v.requestVideoFrameCallback(seen); return true; })()")
+PRESENTED_RESET = "(function () { var r = window.quorinPresented; if (!r) return null; r.times = []; return r.frames; })()"
+PRESENTED = "(function () { var r = window.quorinPresented; return r ? {frames: r.frames, times: r.times} : null; })()"
 QUALITY = ("(function () { var v = document.querySelector('video'); if (!v) return null;"
            " var q = v.getVideoPlaybackQuality(); var b = v.buffered;"
            " return {decoded: q.totalVideoFrames, dropped: q.droppedVideoFrames,"
@@ -200,6 +216,7 @@ class Player:
             if self.play_answer == "playing":
                 break
             time.sleep(0.2)
+        self.presenting = self.session.evaluate(PRESENTED_SETUP)
         if kind == "mini":
             self.enter_mini_player(build, env, deadline)
 
@@ -226,6 +243,12 @@ class Player:
     def quality(self):
         try:
             return self.session.evaluate(QUALITY)
+        except (OSError, ValueError):
+            return None
+
+    def presented(self, reset=False):
+        try:
+            return self.session.evaluate(PRESENTED_RESET if reset else PRESENTED)
         except (OSError, ValueError):
             return None
 
@@ -262,6 +285,7 @@ def measure(kind, build, xvfb, cdp_port, warmup, window, options):
         time.sleep(max(0.0, player.start + warmup - time.monotonic()))
         pss0, anon0, _ = benchlib.tree_memory(player.process.pid)
         quality0 = player.quality()
+        presented0 = player.presented(reset=True)
         threads0 = benchlib.tree_threads_cpu_ms(player.process.pid)
         processes0 = processes_cpu_ms(player.process.pid)
         perf = start_perf(player.process.pid, options.perf, kind) if options.perf else None
@@ -274,6 +298,7 @@ def measure(kind, build, xvfb, cdp_port, warmup, window, options):
         threads1 = benchlib.tree_threads_cpu_ms(player.process.pid)
         processes1 = processes_cpu_ms(player.process.pid)
         quality1 = player.quality()
+        presented1 = player.presented()
         pss1, anon1, processes = benchlib.tree_memory(player.process.pid)
     finally:
         player.stop()
@@ -281,6 +306,7 @@ def measure(kind, build, xvfb, cdp_port, warmup, window, options):
     result = {"cpu": (cpu1 - cpu0) / 1000.0 / seconds, "pss0": pss0 / 1024, "pss": pss1 / 1024,
               "anon": anon1 / 1024, "processes": len(processes), "play": player.play_answer,
               "fps": None, "dropped": None, "size": None, "advance": None,
+              "presented": None, "spread50": None, "spread95": None,
               "processes_cpu": sorted(((kind, (ms - processes0.get(pid, (kind, 0.0))[1]) / 1000.0 / seconds)
                                        for pid, (kind, ms) in processes1.items()), key=lambda item: -item[1]),
               "threads": {key: (threads1[key] - threads0.get(key, 0.0)) / 1000.0 / seconds
@@ -290,6 +316,13 @@ def measure(kind, build, xvfb, cdp_port, warmup, window, options):
         result["dropped"] = quality1["dropped"] - quality0["dropped"]
         result["advance"] = quality1["time"] - quality0["time"]
         result["size"] = quality1["size"]
+    if presented0 is not None and presented1:
+        result["presented"] = (presented1["frames"] - presented0) / seconds
+        times = presented1["times"]
+        gaps = sorted(b - a for a, b in zip(times, times[1:]))
+        if gaps:
+            result["spread50"] = gaps[len(gaps) // 2]
+            result["spread95"] = gaps[min(len(gaps) - 1, int(len(gaps) * 0.95))]
     return result
 
 
@@ -301,10 +334,12 @@ def report(size, programs, results, runs):
         runs_of = results[kind]
         rows.append([NAMES[kind]] + [
             benchlib.median_cell([r[key] for r in runs_of], digits=digits)
-            for key, digits in (("cpu", 3), ("fps", 1), ("dropped", 0), ("pss0", 0), ("pss", 0), ("anon", 0))
+            for key, digits in (("cpu", 3), ("fps", 1), ("presented", 1), ("spread50", 1), ("spread95", 1),
+                                ("dropped", 0), ("pss0", 0), ("pss", 0), ("anon", 0))
         ] + [f"{statistics.median(r['processes'] for r in runs_of):.0f}"])
-    benchlib.print_table(["program", "CPU s/s", "decoded fps", "dropped", "PSS MiB at start",
-                          "PSS MiB at end", "anon PSS MiB", "processes"], rows)
+    benchlib.print_table(["program", "CPU s/s", "decoded fps", "presented fps", "interval ms p50",
+                          "interval ms p95", "dropped", "PSS MiB at start", "PSS MiB at end",
+                          "anon PSS MiB", "processes"], rows)
     if "portal" in results and "chromium" in results:
         portal = benchlib.median([r["cpu"] for r in results["portal"]])
         chromium = benchlib.median([r["cpu"] for r in results["chromium"]])
@@ -315,7 +350,8 @@ def report(size, programs, results, runs):
         dropped = [sum(r["dropped"] or 0 for r in results[k]) for k in ("portal", "chromium")]
         print(f"dropped frames over all runs: portal {dropped[0]}, Chromium {dropped[1]}")
     for kind, against in (("mini", "chromium-mini"), ("mini", "portal"), ("path-widget", "chromium"),
-                          ("path-quick", "chromium"), ("path-quick", "path-widget"), ("portal", "path-widget")):
+                          ("path-quick", "chromium"), ("path-quick", "path-widget"), ("portal", "path-widget"),
+                          ("path-paced", "chromium"), ("path-paced", "path-widget")):
         if kind in results and against in results:
             mine = benchlib.median([r["cpu"] for r in results[kind]])
             theirs = benchlib.median([r["cpu"] for r in results[against]])

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// quorin-view-paths --path widget|quick URL...: ways of putting a web page on the screen,
-// measured side by side by bench/playback.py (kinds path-widget and path-quick). Both start the
+// quorin-view-paths --path widget|quick|paced URL...: ways of putting a web page on the screen,
+// measured side by side by bench/playback.py (kinds path-widget, path-quick, path-paced). All start the
 // web engine as the portal does (its switches, the software paths without a GPU) and show one
 // frameless 698 x 498 window holding a tab control with one page per URL:
 //   widget  each page a QWebEngineView, as in the portal: the engine's frames pass through the
@@ -9,6 +9,8 @@
 //   quick   each page a Qt Quick WebEngineView in a QQuickView embedded with
 //           QWidget::createWindowContainer: the scene is drawn straight into that window's
 //           backing store (needs the QtWebEngine QML module, which bench/setup.sh installs)
+//   paced   as widget, but each view takes the engine's frames at most every kTakeEvery while
+//           nobody uses it (TakePacer): a way of asking the engine for fewer frames
 // Never quits by itself.
 
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -18,17 +20,87 @@
 #include <QQuickView>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimerEvent>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEngineView>
 #include <QWidget>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/desktop/web_engine_start.h"
+#include "platform/web/page_surface.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Two steps of the engine's 60 Hz frame clock: a 25 or 30 fps picture still has each of its
+// frames drawn (no step between two takes is longer than one of its frames).
+constexpr auto kTakeEvery = 33ms;
+// After a person's input the view takes every frame again, this long.
+constexpr auto kInteractive = 1500ms;
+
+// Holds back the page surface's update timer. The surface is a QQuickWidget: the engine's
+// frame makes it start a 5 ms timer (QQuickWidget::triggerUpdate), whose event renders the
+// scene, and the scene's sync hands the frame over and tells the engine it was taken (the
+// software output surface's swap acknowledgement), and only then does the engine's display
+// compositor draw its next frame. The timer repeats until its event is handled, so an event
+// held back here comes again 5 ms later: nothing is lost, the take only waits. A timer whose
+// event comes back sooner than 2 ms is not the update timer (QQuickWidget's resize timer runs at
+// 0 ms) and is never held.
+class TakePacer final : public QObject {
+  public:
+    explicit TakePacer(QWidget* view) : QObject(view), view_(view) {
+        new quorin::PageSurfaceWatch(view, this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const Clock::time_point now = Clock::now();
+        switch (event->type()) {
+            case QEvent::MouseMove:
+            case QEvent::MouseButtonPress:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+                interactiveUntil_ = now + kInteractive;
+                return false;
+            case QEvent::Timer:
+                break;
+            default:
+                return false;
+        }
+        if (watched == view_ || !watched->inherits("QQuickWidget") || now < interactiveUntil_)
+            return false;
+        const int id = static_cast<QTimerEvent*>(event)->timerId();
+        if (id == notOurs_) return false;
+        if (id == heldId_ && now - heldAt_ < 2ms) {
+            notOurs_ = id;
+            return false;
+        }
+        if (now < nextTake_) {
+            heldId_ = id;
+            heldAt_ = now;
+            return true;
+        }
+        nextTake_ = std::max(nextTake_ + kTakeEvery, now);
+        return false;
+    }
+
+  private:
+    QWidget* view_;
+    Clock::time_point interactiveUntil_{};
+    Clock::time_point nextTake_{};
+    Clock::time_point heldAt_{};
+    int heldId_ = 0;
+    int notOurs_ = 0;
+};
 
 QWidget* WidgetPage(const QUrl& url, QWidget* parent) {
     auto* view = new QWebEngineView(parent);
@@ -57,8 +129,9 @@ QWidget* QuickPage(const QUrl& url, QWidget* parent) {
 int main(int argc, char** argv) {
     const char* path = argc > 2 && std::strcmp(argv[1], "--path") == 0 ? argv[2] : "";
     const bool quick = std::strcmp(path, "quick") == 0;
-    if (!quick && std::strcmp(path, "widget") != 0) {
-        std::fprintf(stderr, "usage: %s --path widget|quick URL...\n", argv[0]);
+    const bool paced = std::strcmp(path, "paced") == 0;
+    if (!quick && !paced && std::strcmp(path, "widget") != 0) {
+        std::fprintf(stderr, "usage: %s --path widget|quick|paced URL...\n", argv[0]);
         return 2;
     }
     quorin::PrepareWebEngine();
@@ -74,7 +147,9 @@ int main(int argc, char** argv) {
     layout->addWidget(tabs);
     for (int i = 3; i < argc; ++i) {
         const QUrl url = QUrl::fromEncoded(QByteArray(argv[i]));
-        tabs->addTab(quick ? QuickPage(url, tabs) : WidgetPage(url, tabs), QString::number(i - 2));
+        QWidget* page = quick ? QuickPage(url, tabs) : WidgetPage(url, tabs);
+        if (paced) new TakePacer(page);
+        tabs->addTab(page, QString::number(i - 2));
     }
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());

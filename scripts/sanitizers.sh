@@ -53,9 +53,10 @@ lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels
     # suppression file names (a bad access in our instrumented code still ends its test).
     # The freed memory the sanitizer holds back to catch late uses (its quarantine, 256 MiB by
     # default) would count in the peak-memory bound of the site-fault cases: held to 32 MiB.
-    # Left out: e2e.session.cookie-exit, -sigterm, term-hup and storage-exit. They show a login
-    # and a site's local storage written to disk within the two seconds the program has to end,
-    # which the sanitizer's slowing down of the program's own teardown can use up (2.7 s seen);
+    # Left out: e2e.session.cookie-exit, -sigterm, term-hup, exit-sigterm and storage-exit. They
+    # show a login and a site's local storage written to disk within the two seconds the program
+    # has to end, which the sanitizer's slowing down of the program's own teardown can use up
+    # (2.7 s seen);
     # and e2e.media-controls.no-bus, the program with no session bus address at all: the D-Bus
     # library then forks to run dbus-launch, and under the sanitizer that child can deadlock on
     # the sanitizer's own allocator lock (held by another thread at the fork) before it runs
@@ -65,7 +66,7 @@ lane() {  # NAME SANITIZERS PORT LABELS-LEFT-OUT (a regular expression of labels
     (cd "$build" && ASAN_OPTIONS="$ASAN_OPTIONS:halt_on_error=0:log_path=$reports/asan:quarantine_size_mb=32" \
         on_virtual_display 1280x1024 \
         ctest --output-on-failure --timeout 300 -j2 -L '^webengine$' --label-exclude "$left_out" \
-        --exclude-regex '^e2e\.(session\.(cookie-exit|cookie-sigterm|term-hup|storage-exit)|media-controls\.no-bus)$' \
+        --exclude-regex '^e2e\.(session\.(cookie-exit|cookie-sigterm|term-hup|exit-sigterm|storage-exit)|media-controls\.no-bus)$' \
         --no-tests=error) || status=$?
     python3 "$root/tests/sanitizers/accepted_reports.py" \
         "$root/tests/sanitizers/webengine-asan.supp" "$reports" || status=$?

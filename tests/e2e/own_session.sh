@@ -166,6 +166,7 @@ wait_end() {
 
 # Clicks the portal's ($portal) close button, then 确认退出 in the exit confirmation, as a
 # person would with the mouse; sets `clicked` to the time of the second click.
+# With `background`, the click is sent while the caller goes on.
 confirm_exit() {
     local main exit_window
     main=$(find_window "$portal" "$QUORIN_PRODUCT_TITLE" 10) || fail "no portal window to close"
@@ -174,7 +175,11 @@ confirm_exit() {
     exit_window=$(find_window "$portal" "退出Velmor网络电视" 15) || fail "no exit confirmation within 15 s"
     # 确认退出, 超级按钮1 at (64,120) 71x23.
     clicked=$(now)
-    xdotool mousemove --window "$exit_window" $PLACE_EXIT_CONFIRM click 1
+    if [[ ${1:-} == background ]]; then
+        xdotool mousemove --window "$exit_window" $PLACE_EXIT_CONFIRM click 1 &
+    else
+        xdotool mousemove --window "$exit_window" $PLACE_EXIT_CONFIRM click 1
+    fi
 }
 
 # Ends the portal ($portal) through its exit confirmation; sets `code` to its exit code.

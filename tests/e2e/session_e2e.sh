@@ -38,19 +38,6 @@ set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
 
-# exit-sigterm proves something only when a SIGTERM reached the portal while it ended; one
-# that had ended before the first could be sent says nothing (exit code 3) and is made again,
-# three times at most.
-if [[ $case_name == exit-sigterm && -z "${QUORIN_E2E_ATTEMPT:-}" ]]; then
-    for attempt in 1 2 3; do
-        QUORIN_E2E_ATTEMPT=$attempt "$0" "$@"
-        code=$?
-        ((code == 3)) || exit "$code"
-        echo "attempt $attempt: the portal had ended before a SIGTERM reached it; once more"
-    done
-    echo "FAIL: in 3 attempts no SIGTERM reached the portal while it ended"
-    exit 1
-fi
 # Only now, in the run that does the work: the work folder, clean-up, fail() and the helpers.
 source "$(dirname "$0")/own_session.sh"
 # Nothing here needs the portal to end in order when the script ends: what a case needs
@@ -99,31 +86,25 @@ kept_case() {
     find_window "$portal" "$kTitle" 30 >/dev/null || fail "no portal window within 30 s"
     wait_request '^GET /seen\?null' 30
     sleep 2
-    local sent clicked vanished signals=0 deadline
+    local sent clicked signals=0 deadline
     case $end_with in
     exit) exit_through_confirmation ;;
     exit-sigterm)
-        confirm_exit
-        # The window vanishes as the end begins, before the pages go and the profile is
-        # written; from then on SIGTERM comes every 10 ms until the process is gone.
+        confirm_exit background
+        # As the click goes, SIGTERM every 5 ms until the process is gone: whether the first
+        # comes before the click is handled, while the pages go or while the profile is
+        # written, the end is one and runs to its end. (That a signal in the end's own work
+        # leaves it running to its end is shown exactly by TerminationWatchDeathTest.)
         deadline=$((SECONDS + 10))
-        while xdotool search --onlyvisible --pid "$portal" --name "^$kTitle\$" 2>/dev/null | grep -q .; do
-            ((SECONDS < deadline)) || fail "the portal's window did not vanish after 确认退出"
-            sleep 0.005
-        done
-        vanished=$(now)
         # A process that has ended is still there, a zombie, until it is waited for.
         while [[ $(ps -o stat= -p "$portal") != Z* ]] && kill -TERM "$portal" 2>/dev/null; do
             signals=$((signals + 1))
             ((SECONDS < deadline)) || break
-            sleep 0.01
+            sleep 0.005
         done
         wait_end "$portal" 10
-        echo "exit code $code, $(elapsed_ms "$clicked" "$(now)") ms after 确认退出, $(elapsed_ms "$vanished" "$(now)") ms after the window vanished; $signals SIGTERMs sent meanwhile"
-        if ((signals == 0)); then
-            echo "the portal had ended before a SIGTERM could reach it: this run shows nothing"
-            exit 3
-        fi
+        echo "exit code $code, $(elapsed_ms "$clicked" "$(now)") ms after 确认退出; $signals SIGTERMs sent meanwhile"
+        ((signals > 0)) || fail "no SIGTERM reached the portal"
         ;;
     sigterm)
         sent=$(now)
