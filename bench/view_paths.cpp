@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // quorin-view-paths --path widget|quick|paced URL...: ways of putting a web page on the screen,
-// measured side by side by bench/playback.py (kinds path-widget, path-quick, path-paced). All start the
-// web engine as the portal does (its switches, the software paths without a GPU) and show one
-// frameless 698 x 498 window holding a tab control with one page per URL:
+// measured side by side by bench/playback.py (kinds path-widget, path-quick, path-paced). All
+// start the web engine as the portal does (its switches, the software paths without a GPU) and
+// show one frameless 698 x 498 window holding a tab control with one page per URL:
 //   widget  each page a QWebEngineView, as in the portal: the engine's frames pass through the
 //           view's Qt Quick scene (a QQuickWidget drawn into an image) and are then drawn again
 //           into the window's backing store
