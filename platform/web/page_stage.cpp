@@ -115,7 +115,7 @@ void PageStage::addView(PortalWebView* view, bool live) {
     // Deleted while full screen (the program's end tears the views down): the window that
     // held it goes too.
     connect(view, &QObject::destroyed, this, [this] {
-        if (fullScreenWindow_ && !fullScreenView_) fullScreenWindow_->deleteLater();
+        if (fullScreenWindow_ && !fullScreenWindow_->view()) fullScreenWindow_->deleteLater();
     });
     if (live && !miniPlayer_) {
         miniPlayer_ = std::make_unique<MiniPlayer>(view, heard_, words_, [this] {
@@ -139,7 +139,8 @@ int PageStage::indexOf(const PortalWebView* view) const {
 
 StageScene PageStage::scene() const {
     StageScene scene;
-    if (fullScreenView_ && fullScreenWindow_) scene.fullScreen = indexOf(fullScreenView_);
+    if (fullScreenWindow_ && fullScreenWindow_->view())
+        scene.fullScreen = indexOf(fullScreenWindow_->view());
     if (miniPlayer_ && miniPlayer_->isOpen()) scene.miniPlayer = indexOf(miniPlayer_->view());
     return scene;
 }
@@ -168,7 +169,7 @@ PortalWebView* PageStage::liveView() const {
 }
 
 QWidget* PageStage::fullScreenWindow() const {
-    return fullScreenView_ ? fullScreenWindow_.data() : nullptr;
+    return fullScreenWindow_ && fullScreenWindow_->view() ? fullScreenWindow_.data() : nullptr;
 }
 
 void PageStage::place(PortalWebView* view, PagePlace to) {
@@ -233,7 +234,6 @@ void PageStage::carryOut(const std::vector<StageStep>& steps, bool pageAsked) {
                 if (tabs_) tabs_->tabBar()->setCurrentIndex(step.target);
                 break;
         }
-        if (view) Q_EMIT placeChanged(view, placeOf(view));
     }
 }
 
@@ -245,18 +245,16 @@ void PageStage::enterFullScreen(PortalWebView* view) {
                                                 place(view, placeBeforeFullScreen(view));
                                         });
     window->take(view);
-    fullScreenView_ = view;
     fullScreenWindow_ = window;
     if (miniPlayer_ && miniPlayer_->view() == view) miniPlayer_->hideWhileFullScreen();
     window->showOver(owner);
 }
 
 void PageStage::leaveFullScreen(bool tellPage, bool backIntoMiniPlayer) {
-    PortalWebView* view = fullScreenView_;
     FullScreenWindow* window = fullScreenWindow_;
-    fullScreenView_ = nullptr;
     fullScreenWindow_ = nullptr;
     if (!window) return;
+    PortalWebView* view = window->view();
     const bool wasActive = window->isActiveWindow();
     // Without a place to go back to, the view goes with the window.
     if (window->giveBack() && view) {

@@ -100,10 +100,6 @@ class PageStage final : public QObject {
     // The live view's mini player: null until there is a live view.
     MiniPlayer* miniPlayer() const { return miniPlayer_.get(); }
 
-  Q_SIGNALS:
-    // A view was shown somewhere else.
-    void placeChanged(PortalWebView* view, PagePlace place);
-
   private:
     int indexOf(const PortalWebView* view) const;
     StageScene scene() const;
@@ -119,7 +115,6 @@ class PageStage final : public QObject {
     const PageWords& words_;
     std::vector<QPointer<PortalWebView>> views_;
     QPointer<SkinTabControl> tabs_;
-    QPointer<PortalWebView> fullScreenView_;
     QPointer<FullScreenWindow> fullScreenWindow_;
     std::unique_ptr<MiniPlayer> miniPlayer_;
 };

@@ -47,6 +47,26 @@ wait_status() {
     done
 }
 
+# The live page in $work/flood.htm: the channel with the stand-in's own player, and the script $1.
+flood_page() {
+    {
+        cat <<'PAGE'
+<!doctype html><meta charset="utf-8"><body style="margin:0;background:#000">
+<video autoplay playsinline data-playlist="/live/channel.m3u8" style="width:640px;height:360px"
+ data-type='video/mp4; codecs="avc1.42C01E, mp4a.40.2"'></video>
+<script src="/live/live_player.js"></script>
+PAGE
+        printf '<script>%s</script>\n</body>\n' "$1"
+    } >"$work/flood.htm"
+}
+# The player's PropertiesChanged, into $work/monitor.log from when dbus-monitor listens.
+watch_changes() {
+    dbus-monitor --session "path='$kPath',member='PropertiesChanged'" >"$work/monitor.log" 2>&1 &
+    monitor=$!
+    started+=("$monitor")
+    wait_for_line "$work/monitor.log" 5 NameAcquired || fail "dbus-monitor did not start"
+}
+
 case $case_name in
 pause)
     own_session_bus
@@ -80,21 +100,11 @@ pause)
     echo "PASS: paused through the bus"
     ;;
 title-flood)
-    cat >"$work/flood.htm" <<'PAGE'
-<!doctype html><meta charset="utf-8"><body style="margin:0;background:#000">
-<video autoplay playsinline data-playlist="/live/channel.m3u8" style="width:640px;height:360px"
- data-type='video/mp4; codecs="avc1.42C01E, mp4a.40.2"'></video>
-<script src="/live/live_player.js"></script>
-<script>var n = 0; setInterval(function () { document.title = 'title ' + ++n; }, 5);</script>
-</body>
-PAGE
+    flood_page "var n = 0; setInterval(function () { document.title = 'title ' + ++n; }, 5);"
     own_session_bus
     start_site_and_portal --page "/LIve.Asp=$work/flood.htm"
     wait_status Playing 60
-    dbus-monitor --session "path='$kPath',member='PropertiesChanged'" >"$work/monitor.log" 2>&1 &
-    monitor=$!
-    started+=("$monitor")
-    wait_for_line "$work/monitor.log" 5 NameAcquired || fail "dbus-monitor did not start"
+    watch_changes
     sleep 2
     kill "$monitor"
     wait "$monitor" 2>/dev/null
@@ -106,12 +116,7 @@ PAGE
     echo "PASS: the title flood reaches the bus a few times a second"
     ;;
 status-flood)
-    cat >"$work/flood.htm" <<'PAGE'
-<!doctype html><meta charset="utf-8"><title>flood</title><body style="margin:0;background:#000">
-<video autoplay playsinline data-playlist="/live/channel.m3u8" style="width:640px;height:360px"
- data-type='video/mp4; codecs="avc1.42C01E, mp4a.40.2"'></video>
-<script src="/live/live_player.js"></script>
-<script>
+    flood_page "$(cat <<'SCRIPT'
 var video = document.querySelector('video');
 video.addEventListener('pause', function () {
     var end = Date.now() + 3000;
@@ -125,16 +130,12 @@ video.addEventListener('pause', function () {
         document.title = 'done';
     }, 5);
 }, {once: true});
-</script>
-</body>
-PAGE
+SCRIPT
+)"
     own_session_bus
     start_site_and_portal --page "/LIve.Asp=$work/flood.htm"
     wait_status Playing 60
-    dbus-monitor --session "path='$kPath',member='PropertiesChanged'" >"$work/monitor.log" 2>&1 &
-    monitor=$!
-    started+=("$monitor")
-    wait_for_line "$work/monitor.log" 5 NameAcquired || fail "dbus-monitor did not start"
+    watch_changes
     # The pause that starts the page's loop.
     dbus-send --session --print-reply --dest=$kService $kPath \
         org.mpris.MediaPlayer2.Player.Pause >/dev/null || fail "Pause was not answered"
