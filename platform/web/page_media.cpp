@@ -48,7 +48,8 @@ class PageMedia::Port : public QObject {
   public:
     explicit Port(PageMedia* media) : QObject(media), media_(media) {}
 
-    Q_INVOKABLE void report(const QString& playback, double volume, bool video, double position) {
+    Q_INVOKABLE void report(const QString& playback, double volume, bool video, double position,
+                            double frameRate) {
         PageMediaState state;
         if (playback == u"playing")
             state.playback = PageMediaState::Playback::Playing;
@@ -56,10 +57,11 @@ class PageMedia::Port : public QObject {
             state.playback = PageMediaState::Playback::Paused;
         else if (playback != u"stopped")
             return;
-        if (!std::isfinite(volume) || !std::isfinite(position)) return;
+        if (!std::isfinite(volume) || !std::isfinite(position) || !std::isfinite(frameRate)) return;
         state.volume = std::clamp(volume, 0.0, 1.0);
         state.video = video;
         state.position = position;
+        state.frameRate = std::clamp(frameRate, 0.0, 1000.0);
         media_->report(state);
     }
 

@@ -12,6 +12,7 @@ struct PageMediaState {
     double volume = 1.0;                    // 0 to 1
     bool video = false;                     // a video, not sound alone
     double position = 0;                    // its currentTime, in seconds
+    double frameRate = 0;                   // a video's frames a second, 0 while not known
 
     bool operator==(const PageMediaState&) const = default;
 };

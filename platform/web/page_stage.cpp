@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/qt/skin_widgets.h"
+#include "platform/web/frame_pacer.h"
 #include "platform/web/full_screen_window.h"
 #include "platform/web/heard_page.h"
 #include "platform/web/page_words.h"
@@ -98,6 +99,7 @@ PageStage::~PageStage() {
 void PageStage::addView(PortalWebView* view, bool live) {
     views_.emplace_back(view);
     const QPointer<PortalWebView> watched(view);
+    new FramePacer(view, [this, watched] { return watched && inSight() == watched; });
     connect(view->page(), &QWebEnginePage::fullScreenRequested, this,
             [this, watched](QWebEngineFullScreenRequest request) {
                 request.accept();

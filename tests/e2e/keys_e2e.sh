@@ -15,6 +15,10 @@
 #                     Ctrl+Shift+M both ways. The same document plays on throughout (a value
 #                     kept in it, decoded frames growing, the live page requested once) and
 #                     the portal comes back where it was.
+#   frames-paced      while nobody uses it, the live page's channel (25 frames a second) is
+#                     composed about 30 times a second, its frames presented (nearly all: the
+#                     benchmark measures how many on a quiet machine); with the pointer moving
+#                     over the page, at the screen's 60
 set -uo pipefail
 
 case_name=$1 portal_bin=$2 site_bin=$3 port=$4
@@ -126,6 +130,32 @@ video_state() {
     line=$(/usr/bin/python3 "$(dirname "$0")/live_video.py" "$debug_port" state) || fail "live video: $line"
     eval "$line"
 }
+# Starts the portal with the engine's DevTools on a free port (`debug_port`) and waits until
+# the live page answers there (marked "kept").
+start_portal_with_devtools() {
+    debug_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    export QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:$debug_port
+    start_portal 0 0
+    local deadline=$(( $(date +%s) + 30 )) line
+    until line=$(/usr/bin/python3 "$(dirname "$0")/live_video.py" "$debug_port" mark kept 2>&1); do
+        (( $(date +%s) < deadline )) || fail "the live page was not reachable over DevTools: $line"
+        sleep 0.5
+    done
+}
+# Over $1 seconds: how often the portal's window changes (`window_frames`: each time, a frame of
+# the page composed and put on it), and the live video's frames `presented` and `decoded`, a
+# second each.
+frame_rates() {
+    local line
+    /usr/bin/python3 "$(dirname "$0")/../../bench/window_frames.py" "$main" "$1" >"$work/frames" 2>&1 &
+    local counter=$!
+    line=$(/usr/bin/python3 "$(dirname "$0")/live_video.py" "$debug_port" rates "$1") || fail "live video: $line"
+    eval "$line"
+    wait "$counter" || fail "window frames: $(cat "$work/frames")"
+    eval "$(cat "$work/frames")"
+}
+# Whether $1 >= $2 (decimals).
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 # Fails unless the live video, still the same document, decodes new frames within 5 s.
 plays_on() {
     video_state
@@ -189,15 +219,8 @@ zoom-not-kept)
     echo "next start: $shown CSS pixels wide once shown, $(widths "$from" | tail -n 1) after Ctrl++"
     ;;
 mini-player)
-    debug_port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-    export QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:$debug_port
-    start_portal 0 0
+    start_portal_with_devtools
     portal_geometry=$(geometry_of "$main")
-    deadline=$(( $(date +%s) + 30 ))
-    until line=$(/usr/bin/python3 "$(dirname "$0")/live_video.py" "$debug_port" mark kept 2>&1); do
-        (( $(date +%s) < deadline )) || fail "the live page was not reachable over DevTools: $line"
-        sleep 0.5
-    done
     plays_on "in the portal"
 
     click_title_strip
@@ -224,6 +247,31 @@ mini-player)
     wait_shown back || fail "Ctrl+Shift+M in the mini player: the portal did not come back"
     plays_on "back in the portal again"
     (( $(requests "$live") == 1 )) || fail "the live page was requested $(requests "$live") times, not once"
+    ;;
+frames-paced)
+    start_portal_with_devtools
+    plays_on "in the portal"
+    # The pointer away from the page; the page has measured its video's rate (2 s of it).
+    xdotool mousemove --sync $(( X + 440 )) $(( Y + 10 ))
+    sleep 4
+    frame_rates 4
+    echo "nobody using the page: $window_frames frames on the window, $presented presented, $decoded decoded a second"
+    at_least "$decoded" 23 || fail "the channel decodes $decoded frames a second, not 25"
+    at_least "$presented" "$(awk -v d="$decoded" 'BEGIN { print d * 0.9 }')" ||
+        fail "$presented frames presented a second of $decoded decoded"
+    at_least 36 "$window_frames" || fail "the page is composed $window_frames times a second, not about 30"
+    # A person moves the pointer over the live page, 20 times a second.
+    ( for step in $(seq 1 60); do
+          xdotool mousemove $(( X + 200 + step % 40 )) $(( Y + 200 + step % 20 ))
+          sleep 0.05
+      done ) &
+    mover=$!
+    started+=("$mover")
+    sleep 0.3
+    frame_rates 2
+    wait "$mover"
+    echo "pointer moving over the page: $window_frames frames on the window, $presented presented, $decoded decoded a second"
+    at_least "$window_frames" 45 || fail "with the pointer moving, the page is composed $window_frames times a second, not at the screen's 60"
     ;;
 *)
     fail "unknown case '$case_name'"

@@ -5,6 +5,9 @@
   live_video.py PORT state        prints decoded=N paused=true|false mark=VALUE, for eval
   live_video.py PORT mark VALUE   keeps VALUE in the live document (read back by state: the
                                   same document is still there)
+  live_video.py PORT rates SECONDS  prints presented=N decoded=N, for eval: the video's frames
+                                  presented (requestVideoFrameCallback) and decoded, each a
+                                  second over SECONDS
 Exits 1 with a reason when there is no live page or no video."""
 
 import os
@@ -18,6 +21,22 @@ STATE = ("(() => { const v = document.querySelector('video'); if (!v) return nul
          " return {decoded: v.getVideoPlaybackQuality().totalVideoFrames, paused: v.paused,"
          " mark: String(window.e2eMark || 'none')}; })()")
 
+# Over `seconds`, between the first and the last frame the video presents then: a promise the
+# evaluation waits for.
+RATES = ("((seconds) => new Promise((done) => {"
+         " const v = document.querySelector('video'); if (!v) { done(null); return; }"
+         " let first = null, last = null, running = true;"
+         " const seen = (now, meta) => {"
+         "  last = [now, meta.presentedFrames, v.getVideoPlaybackQuality().totalVideoFrames];"
+         "  if (first === null) first = last;"
+         "  if (running) v.requestVideoFrameCallback(seen); };"
+         " v.requestVideoFrameCallback(seen);"
+         " setTimeout(() => { running = false;"
+         "  if (!last || last === first) { done(null); return; }"
+         "  const took = (last[0] - first[0]) / 1000;"
+         "  done({presented: (last[1] - first[1]) / took, decoded: (last[2] - first[2]) / took});"
+         " }, seconds * 1000); }))")
+
 
 def main():
     port, command = int(sys.argv[1]), sys.argv[2]
@@ -27,10 +46,16 @@ def main():
         sys.exit(f"the engine's DevTools port does not answer: {error}")
     if not live:
         sys.exit("no live page among the engine's pages")
-    session = cdp.Session(live[0]["webSocketDebuggerUrl"])
+    session = cdp.Session(live[0]["webSocketDebuggerUrl"], timeout=60)
     try:
         if command == "mark":
             session.evaluate(f"window.e2eMark = {sys.argv[3]!r}")
+            return
+        if command == "rates":
+            rates = session.evaluate(f"{RATES}({float(sys.argv[3])})", await_promise=True)
+            if rates is None:
+                sys.exit("the live page has no video, or it presented no frames")
+            print(" ".join(f"{key}={rates[key]:.1f}" for key in ("presented", "decoded")))
             return
         state = session.evaluate(STATE)
         if state is None:

@@ -13,7 +13,8 @@
     var SECRET = '@QUORIN_BRIDGE_SECRET@';
     var PROGRESS_MS = 1000;  // the position goes up at most this often
     var isTop = window === window.top;
-    var STOPPED = {playback: 'stopped', volume: 1, video: false, position: 0};
+    var STOPPED = {playback: 'stopped', volume: 1, video: false, position: 0, frameRate: 0};
+    var RATE_SPAN = 2;  // seconds of a video its frame rate is measured over
 
     function chosenMedia() {
         var all = document.querySelectorAll('video, audio');
@@ -24,25 +25,49 @@
         }
         return withSource;
     }
+    // A video's frames a second, from the frames it has decoded (shown or dropped, however
+    // many the screen shows) over RATE_SPAN seconds in which it played on at its own pace (its
+    // time went as the clock did); 0 until measured. A new source forgets the rate.
+    var rates = new WeakMap();
+    function frameRate(media) {
+        if (media.tagName !== 'VIDEO' || !media.getVideoPlaybackQuality) return 0;
+        var frames = media.getVideoPlaybackQuality().totalVideoFrames;
+        var time = media.currentTime, now = performance.now() / 1000;
+        var known = rates.get(media);
+        var played = known ? time - known.time : 0;
+        if (!known || frames < known.frames || media.paused ||
+                Math.abs(played - (now - known.at)) > 0.25) {
+            known = {frames: frames, time: time, at: now,
+                     rate: known && frames >= known.frames ? known.rate : 0};
+            rates.set(media, known);
+        } else if (played >= RATE_SPAN) {
+            known.rate = Math.min(1000, Math.round((frames - known.frames) / played));
+            known.frames = frames;
+            known.time = time;
+            known.at = now;
+        }
+        return known.rate;
+    }
     function describe(media) {
         if (!media) return STOPPED;
         return {playback: media.paused || media.ended ? 'paused' : 'playing',
                 volume: media.volume, video: media.tagName === 'VIDEO',
-                position: media.currentTime};
+                position: media.currentTime, frameRate: frameRate(media)};
     }
     function validState(s) {
         return s !== null && typeof s === 'object' &&
             (s.playback === 'stopped' || s.playback === 'paused' || s.playback === 'playing') &&
             typeof s.volume === 'number' && s.volume >= 0 && s.volume <= 1 &&
             typeof s.video === 'boolean' && typeof s.position === 'number' &&
-            isFinite(s.position);
+            isFinite(s.position) && typeof s.frameRate === 'number' && s.frameRate >= 0 &&
+            s.frameRate <= 1000;
     }
     // Whether `next` is news after `last`, sent at `lastAt`: any change but the position at
     // once, the position only after PROGRESS_MS.
     function news(last, next, lastAt) {
         if (!last) return true;
         if (last.playback !== next.playback || last.volume !== next.volume ||
-            last.video !== next.video) return true;
+            last.video !== next.video || last.frameRate !== next.frameRate) return true;
         return last.position !== next.position && Date.now() - lastAt >= PROGRESS_MS;
     }
     function act(command, value) {
@@ -153,7 +178,7 @@
             var s = data.state;
             if (validState(s))
                 received(event.source, {playback: s.playback, volume: s.volume, video: s.video,
-                                        position: s.position});
+                                        position: s.position, frameRate: s.frameRate});
         }
     });
 })();

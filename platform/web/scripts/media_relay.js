@@ -14,7 +14,7 @@
             var portal = channel.objects.quorinPageMedia;
             portal.command.connect(function (command, value) { bridge.command(command, value); });
             bridge.onState = function (s) {
-                portal.report(s.playback, s.volume, s.video, s.position);
+                portal.report(s.playback, s.volume, s.video, s.position, s.frameRate);
             };
             bridge.onState(bridge.state());
         });
