@@ -10,7 +10,9 @@ player's size ('chromium-mini', 384 x 216).
 Two ways of putting the page on the screen are measured as programs of their own
 (bench/view_paths.cpp, started as the portal starts the engine): 'path-widget' (QWebEngineView,
 the portal's way), 'path-quick' (a Qt Quick WebEngineView in an embedded QQuickView) and
-'path-paced' (QWebEngineView taking the engine's frames at most every 33 ms while nobody uses it).
+'path-paced' (QWebEngineView taking the engine's frames at most every 33 ms while nobody uses it),
+'path-portal-view' (the portal's own PortalWebView, unpaced) and 'path-pacer' (the same with the
+portal's frame pacer).
 
 The channel is the stand-in's own test card and tone, made again at the sizes asked for
 (make_channel.sh; 720p25 at 2.5 Mbit/s and 1080p50 at 6 Mbit/s by default) and served by the
@@ -28,6 +30,9 @@ from the start, for MEASURE seconds:
                  the video's frames that reached the screen
   spread         the intervals between those presentations over the window: their median and
                  95th percentile in ms (even presentation: both near one frame of the video)
+  window fps     how often the program's window changed over the window, per second: the X
+                 server's damage reports on it (bench/window_frames.py), one for each frame the
+                 program put on the screen
   PSS            /proc/PID/smaps_rollup summed over the tree, at the start of the window and
                  at its end; anon PSS is its anonymous part (see compare.py)
 The programs run in turn, interleaved (portal, bare, Chromium, portal, ...), RUNS times each
@@ -88,7 +93,8 @@ NAMES = {"portal": "portal (quorin-tv-timing)", "before": "portal before (--befo
          "chromium": "Chromium app mode", "mini": "portal, mini player",
          "chromium-mini": "Chromium app mode, 384x216",
          "path-widget": "QWebEngineView in a window", "path-quick": "Qt Quick view in a window container",
-         "path-paced": "QWebEngineView, frames taken every 33 ms"}
+         "path-paced": "QWebEngineView, frames taken every 33 ms",
+         "path-portal-view": "PortalWebView, unpaced", "path-pacer": "PortalWebView with its frame pacer"}
 MINI_PLAYER_KEY = "ctrl+shift+m"
 PLAY = ("(function () { var v = document.querySelector('video'); if (!v) return 'no video';"
         " return v.play().then(function () { return 'playing'; },"
@@ -279,6 +285,28 @@ def start_perf(pid, folder, kind):
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+def start_window_frames(player, xvfb, seconds):
+    """Counts the changes of the program's visible window for `seconds` (bench/window_frames.py)."""
+    windows = benchlib.visible_windows(xvfb.env, player.process.pid, ".")
+    if not windows:
+        return None
+    return subprocess.Popen([sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                          "window_frames.py"), windows[0], str(seconds)],
+                            env=xvfb.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+
+
+def read_window_frames(counter):
+    if counter is None:
+        return None
+    try:
+        out, _ = counter.communicate(timeout=10)
+    except subprocess.TimeoutExpired:
+        counter.kill()
+        return None
+    return float(out.split("=", 1)[1]) if out.startswith("window_frames=") else None
+
+
 def measure(kind, build, xvfb, cdp_port, warmup, window, options):
     player = Player(kind, build, xvfb, cdp_port, options)
     try:
@@ -289,9 +317,11 @@ def measure(kind, build, xvfb, cdp_port, warmup, window, options):
         threads0 = benchlib.tree_threads_cpu_ms(player.process.pid)
         processes0 = processes_cpu_ms(player.process.pid)
         perf = start_perf(player.process.pid, options.perf, kind) if options.perf else None
+        frames = start_window_frames(player, xvfb, window)
         cpu0, t0 = benchlib.tree_cpu_ms(player.process.pid), time.monotonic()
         time.sleep(window)
         cpu1, t1 = benchlib.tree_cpu_ms(player.process.pid), time.monotonic()
+        window_fps = read_window_frames(frames)
         if perf:
             perf.send_signal(signal.SIGINT)
             perf.wait(30)
@@ -306,7 +336,7 @@ def measure(kind, build, xvfb, cdp_port, warmup, window, options):
     result = {"cpu": (cpu1 - cpu0) / 1000.0 / seconds, "pss0": pss0 / 1024, "pss": pss1 / 1024,
               "anon": anon1 / 1024, "processes": len(processes), "play": player.play_answer,
               "fps": None, "dropped": None, "size": None, "advance": None,
-              "presented": None, "spread50": None, "spread95": None,
+              "presented": None, "spread50": None, "spread95": None, "window_fps": window_fps,
               "processes_cpu": sorted(((kind, (ms - processes0.get(pid, (kind, 0.0))[1]) / 1000.0 / seconds)
                                        for pid, (kind, ms) in processes1.items()), key=lambda item: -item[1]),
               "threads": {key: (threads1[key] - threads0.get(key, 0.0)) / 1000.0 / seconds
@@ -334,10 +364,10 @@ def report(size, programs, results, runs):
         runs_of = results[kind]
         rows.append([NAMES[kind]] + [
             benchlib.median_cell([r[key] for r in runs_of], digits=digits)
-            for key, digits in (("cpu", 3), ("fps", 1), ("presented", 1), ("spread50", 1), ("spread95", 1),
-                                ("dropped", 0), ("pss0", 0), ("pss", 0), ("anon", 0))
+            for key, digits in (("cpu", 3), ("fps", 1), ("presented", 1), ("window_fps", 1), ("spread50", 1),
+                                ("spread95", 1), ("dropped", 0), ("pss0", 0), ("pss", 0), ("anon", 0))
         ] + [f"{statistics.median(r['processes'] for r in runs_of):.0f}"])
-    benchlib.print_table(["program", "CPU s/s", "decoded fps", "presented fps", "interval ms p50",
+    benchlib.print_table(["program", "CPU s/s", "decoded fps", "presented fps", "window fps", "interval ms p50",
                           "interval ms p95", "dropped", "PSS MiB at start", "PSS MiB at end",
                           "anon PSS MiB", "processes"], rows)
     if "portal" in results and "chromium" in results:
@@ -351,7 +381,9 @@ def report(size, programs, results, runs):
         print(f"dropped frames over all runs: portal {dropped[0]}, Chromium {dropped[1]}")
     for kind, against in (("mini", "chromium-mini"), ("mini", "portal"), ("path-widget", "chromium"),
                           ("path-quick", "chromium"), ("path-quick", "path-widget"), ("portal", "path-widget"),
-                          ("path-paced", "chromium"), ("path-paced", "path-widget")):
+                          ("path-paced", "chromium"), ("path-paced", "path-widget"),
+                          ("path-portal-view", "path-widget"), ("path-pacer", "path-portal-view"),
+                          ("path-pacer", "chromium"), ("portal", "path-pacer")):
         if kind in results and against in results:
             mine = benchlib.median([r["cpu"] for r in results[kind]])
             theirs = benchlib.median([r["cpu"] for r in results[against]])

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// quorin-view-paths --path widget|quick|paced URL...: ways of putting a web page on the screen,
-// measured side by side by bench/playback.py (kinds path-widget, path-quick, path-paced). All
+// quorin-view-paths --path widget|quick|paced|portal-view|pacer URL...: ways of putting a web
+// page on the screen, measured side by side by bench/playback.py (kinds path-widget,
+// path-quick, path-paced, path-portal-view, path-pacer). All
 // start the web engine as the portal does (its switches, the software paths without a GPU) and
 // show one frameless 698 x 498 window holding a tab control with one page per URL:
 //   widget  each page a QWebEngineView, as in the portal: the engine's frames pass through the
@@ -11,6 +12,8 @@
 //           backing store (needs the QtWebEngine QML module, which bench/setup.sh installs)
 //   paced   as widget, but each view takes the engine's frames at most every kTakeEvery while
 //           nobody uses it (TakePacer): a way of asking the engine for fewer frames
+//   portal-view  each page the portal's own PortalWebView (its page scripts and rules), unpaced
+//   pacer   as portal-view, with the portal's FramePacer on each view
 // Never quits by itself.
 
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
@@ -23,6 +26,7 @@
 #include <QTimerEvent>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <QWidget>
 #include <algorithm>
@@ -32,7 +36,9 @@
 #include <cstring>
 
 #include "platform/desktop/web_engine_start.h"
+#include "platform/web/frame_pacer.h"
 #include "platform/web/page_surface.h"
+#include "platform/web/portal_web_view.h"
 
 namespace {
 
@@ -108,6 +114,16 @@ QWidget* WidgetPage(const QUrl& url, QWidget* parent) {
     return view;
 }
 
+// The portal's own view (its page scripts, its rules), with or without the portal's frame pacer
+// (always in sight here).
+QWidget* PortalPage(const QUrl& url, QWidget* parent, bool paced) {
+    auto* view =
+        new quorin::PortalWebView(QWebEngineProfile::defaultProfile(), quorin::SiteHosts{}, parent);
+    if (paced) new quorin::FramePacer(view, [] { return true; });
+    view->load(url);
+    return view;
+}
+
 QWidget* QuickPage(const QUrl& url, QWidget* parent) {
     auto* view = new QQuickView();
     view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -130,8 +146,11 @@ int main(int argc, char** argv) {
     const char* path = argc > 2 && std::strcmp(argv[1], "--path") == 0 ? argv[2] : "";
     const bool quick = std::strcmp(path, "quick") == 0;
     const bool paced = std::strcmp(path, "paced") == 0;
-    if (!quick && !paced && std::strcmp(path, "widget") != 0) {
-        std::fprintf(stderr, "usage: %s --path widget|quick|paced URL...\n", argv[0]);
+    const bool portalView = std::strcmp(path, "portal-view") == 0;
+    const bool pacer = std::strcmp(path, "pacer") == 0;
+    if (!quick && !paced && !portalView && !pacer && std::strcmp(path, "widget") != 0) {
+        std::fprintf(stderr, "usage: %s --path widget|quick|paced|portal-view|pacer URL...\n",
+                     argv[0]);
         return 2;
     }
     quorin::PrepareWebEngine();
@@ -140,6 +159,7 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
 
     QWidget window(nullptr, Qt::FramelessWindowHint);
+    window.setWindowTitle(QStringLiteral("view paths"));
     window.setFixedSize(698, 498);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -147,7 +167,9 @@ int main(int argc, char** argv) {
     layout->addWidget(tabs);
     for (int i = 3; i < argc; ++i) {
         const QUrl url = QUrl::fromEncoded(QByteArray(argv[i]));
-        QWidget* page = quick ? QuickPage(url, tabs) : WidgetPage(url, tabs);
+        QWidget* page = quick                 ? QuickPage(url, tabs)
+                        : portalView || pacer ? PortalPage(url, tabs, pacer)
+                                              : WidgetPage(url, tabs);
         if (paced) new TakePacer(page);
         tabs->addTab(page, QString::number(i - 2));
     }
