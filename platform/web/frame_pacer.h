@@ -53,6 +53,8 @@ class FramePacer final : public QObject {
 
     // The take the pacer allows now: refreshes per take (1: every frame).
     int refreshesPerTake() const;
+    // False once the pacer found the page surface not as it relies on (for good).
+    bool paces() const { return !stopped_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

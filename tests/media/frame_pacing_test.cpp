@@ -122,6 +122,10 @@ TEST_F(FramePacingTest, TheChannelIsTakenAtItsRateEveryFramePresentedUntilThePoi
     QTest::qWait(1600);
     const Rates again = Measure(3);
     EXPECT_LE(again.renders, 36) << again;
+    // What the pacer relies on in this Qt (the surface, its update timer) held throughout.
+    const FramePacer* pacer = views[0]->findChild<FramePacer*>();
+    ASSERT_NE(pacer, nullptr);
+    EXPECT_TRUE(pacer->paces());
 }
 
 TEST_F(FramePacingTest, TheMiniPlayerIsPacedAsTheTabIs) {
