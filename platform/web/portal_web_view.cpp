@@ -29,6 +29,7 @@
 #include "platform/web/page_dialogs.h"
 #include "platform/web/page_media.h"
 #include "platform/web/page_script.h"
+#include "platform/web/page_stream.h"
 #include "platform/web/page_surface.h"
 
 namespace quorin {
@@ -192,6 +193,8 @@ PortalWebView::PortalWebView(QWebEngineProfile* profile, SiteHosts site, QWidget
     // The desktop's media controls and the stalled channel's reload see the media of every
     // frame through it.
     media_ = new PageMedia(page);
+    // What it plays, as a television or the desktop's player could take it.
+    stream_ = new PageStream(page);
     dialogs_ = page->dialogs();
     refusals_ = page->refusals();
     setPage(page);

@@ -20,6 +20,7 @@ class QWebEngineProfile;
 namespace quorin {
 
 class PageMedia;
+class PageStream;
 
 // How a page asks to go somewhere.
 enum class LinkKind {
@@ -69,6 +70,8 @@ class PortalWebView : public QWebEngineView {
 
     // The page's media, as the portal sees and drives it.
     PageMedia* media() const { return media_; }
+    // The stream the page plays, as far as its requests told it.
+    PageStream* stream() const { return stream_; }
 
     // What the page's own dialogs say of their own (PageDialogs).
     void setDialogTexts(const PageWords& words);
@@ -126,6 +129,7 @@ class PortalWebView : public QWebEngineView {
     std::function<void()> toggleMiniPlayer_;
     std::function<bool()> miniPlayerOpen_;
     PageMedia* media_ = nullptr;
+    PageStream* stream_ = nullptr;
     HandOffGate handOffs_;
     StderrPace* refusals_ = nullptr;  // the page's
 };
