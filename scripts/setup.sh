@@ -27,7 +27,7 @@ qt6-translations-l10n
 # notification a second start hands over to the first
 libqt6webengine6-data
 libxcb1-dev
-# A stream handed to the desktop's own player: its file associations, through GIO
+# A stream handed to the desktop player: its file associations, through GIO
 libglib2.0-dev
 # A font with Chinese glyphs: all the program shows is Chinese
 fonts-wqy-microhei
