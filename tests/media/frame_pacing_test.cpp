@@ -100,9 +100,12 @@ class FramePacingTest : public MediaTest {
     void PlayLiveChannel() {
         room->stage().setTabs(tabs);
         ASSERT_TRUE(Load(0, "/LIve.Asp"));
-        ASSERT_TRUE(testing::WaitUntil([&] { return views[0]->media()->state().frameRate > 0; }))
-            << "the page never told the video's rate";
-        EXPECT_EQ(views[0]->media()->state().frameRate, 25);
+        // Measured by the page over two seconds of playing at a time: on a busy machine one
+        // of them may say 24 or 26 first.
+        ASSERT_TRUE(
+            testing::WaitUntil([&] { return views[0]->media()->state().frameRate == 25; }, 30000))
+            << "the page told the video's rate as " << views[0]->media()->state().frameRate
+            << ", not 25";
         QTest::qWait(1600);  // the pointer that reached the window meanwhile has gone quiet
     }
 

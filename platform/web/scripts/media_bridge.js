@@ -27,7 +27,9 @@
     }
     // A video's frames a second, from the frames it has decoded (shown or dropped, however
     // many the screen shows) over RATE_SPAN seconds in which it played on at its own pace (its
-    // time went as the clock did); 0 until measured. A new source forgets the rate.
+    // time went as the clock did); 0 until measured. The first span after a start is not
+    // counted: the decoder fills its queue ahead then (seen: 27 for a 25 fps channel on a busy
+    // machine). A new source forgets the rate.
     var rates = new WeakMap();
     function frameRate(media) {
         if (media.tagName !== 'VIDEO' || !media.getVideoPlaybackQuality) return 0;
@@ -37,11 +39,13 @@
         var played = known ? time - known.time : 0;
         if (!known || frames < known.frames || media.paused ||
                 Math.abs(played - (now - known.at)) > 0.25) {
-            known = {frames: frames, time: time, at: now,
+            known = {frames: frames, time: time, at: now, warm: false,
                      rate: known && frames >= known.frames ? known.rate : 0};
             rates.set(media, known);
         } else if (played >= RATE_SPAN) {
-            known.rate = Math.min(1000, Math.round((frames - known.frames) / played));
+            if (known.warm)
+                known.rate = Math.min(1000, Math.round((frames - known.frames) / played));
+            known.warm = true;
             known.frames = frames;
             known.time = time;
             known.at = now;
