@@ -77,7 +77,11 @@ int RefreshesPerTake(const PaceScene& scene) {
 }
 
 FramePacer::FramePacer(PortalWebView* view, std::function<bool()> inSight)
-    : QObject(view), view_(view), inSight_(std::move(inSight)), due_(new QTimer(this)) {
+    : QObject(view),
+      view_(view),
+      viewObject_(view),
+      inSight_(std::move(inSight)),
+      due_(new QTimer(this)) {
     due_->setSingleShot(true);
     due_->setTimerType(Qt::PreciseTimer);
     connect(due_, &QTimer::timeout, this, &FramePacer::take);
@@ -110,7 +114,7 @@ bool FramePacer::eventFilter(QObject* watched, QEvent* event) {
         if (heldId_ != 0) take();
         return false;
     }
-    if (stopped_ || taking_ || watched == view_ || !watched->isWidgetType()) return false;
+    if (stopped_ || taking_ || watched == viewObject_ || !watched->isWidgetType()) return false;
     if (event->type() == QEvent::Show && !watched->inherits("QQuickWidget") && view_ &&
         view_->focusProxy() == watched) {
         stop("the page surface is not the QQuickWidget it was");

@@ -68,6 +68,9 @@ class FramePacer final : public QObject {
     void stop(const char* why);
 
     QPointer<PortalWebView> view_;
+    // The view as an object, to tell its own events apart: while the view is being destroyed
+    // (its hide comes from QWebEngineView's destructor) it is no PortalWebView any more.
+    const QObject* viewObject_;
     std::function<bool()> inSight_;
     QTimer* due_;
     QPointer<QWidget> heldSurface_;
