@@ -373,7 +373,10 @@ MiniPlayer::MiniPlayer(PortalWebView* view, HeardPage& heard, const PageWords& w
 }
 
 MiniPlayer::~MiniPlayer() {
-    delete window_.data();  // with the view in it, when it is there
+    // With the view in it, when it is there; the view's end, which the window's brings, finds
+    // no window of ours any more (mid-destruction it is no MiniPlayerWindow).
+    const QPointer<MiniPlayerWindow> window = std::exchange(window_, nullptr);
+    delete window.data();
 }
 
 PortalWebView* MiniPlayer::view() const {
